@@ -1,0 +1,47 @@
+#pragma once
+// Text as the native side counts it: a character is a Unicode scalar value, whitespace is
+// the White_Space property, and every length is a count of characters, never of bytes.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kivo::text {
+
+// Decodes one scalar value starting at `pos`. Invalid or truncated sequences decode as
+// U+FFFD and consume one byte, so the walk always advances.
+struct Decoded {
+    char32_t value;
+    std::size_t length;
+};
+Decoded decode_at(std::string_view s, std::size_t pos);
+
+void append_utf8(std::string& out, char32_t c);
+
+bool is_valid_utf8(std::string_view s);
+// Replaces every byte sequence that is not valid UTF-8 with U+FFFD.
+std::string to_utf8_lossy(std::string_view s);
+
+std::size_t char_count(std::string_view s);
+std::u32string to_scalars(std::string_view s);
+std::string from_scalars(std::u32string_view s);
+
+// U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029,
+// U+202F, U+205F, U+3000.
+bool is_white_space(char32_t c);
+// U+0021..U+002F, U+003A..U+0040, U+005B..U+0060, U+007B..U+007E.
+bool is_ascii_punctuation(char32_t c);
+bool is_alphabetic(char32_t c);
+bool is_alphanumeric(char32_t c);
+bool is_numeric(char32_t c);
+bool is_uppercase(char32_t c);
+bool is_lowercase(char32_t c);
+// ICU general category (UCharCategory value), for callers that need finer classes.
+int general_category(char32_t c);
+
+bool is_blank(std::string_view s);  // empty or whitespace only
+std::string_view trim(std::string_view s);
+std::string_view trim_start(std::string_view s);
+std::string_view trim_end(std::string_view s);
+
+}  // namespace kivo::text
