@@ -159,4 +159,14 @@ std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
 
 bool is_blank(std::string_view s) { return trim_start(s).empty(); }
 
+bool LineReader::next(std::string_view& line) {
+    if (pos_ >= text_.size()) return false;
+    const auto feed = text_.find('\n', pos_);
+    const auto end = feed == std::string_view::npos ? text_.size() : feed;
+    line = text_.substr(pos_, end - pos_);
+    if (feed != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos_ = feed == std::string_view::npos ? text_.size() : feed + 1;
+    return true;
+}
+
 }  // namespace kivo::text

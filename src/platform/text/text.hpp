@@ -44,4 +44,17 @@ std::string_view trim(std::string_view s);
 std::string_view trim_start(std::string_view s);
 std::string_view trim_end(std::string_view s);
 
+// The lines of a text, one at a time: each ends at a line feed, which is dropped together
+// with one carriage return directly before it. A text ending in a line feed has no empty
+// line after it; an empty text has no lines.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text) {}
+    bool next(std::string_view& line);
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
 }  // namespace kivo::text
