@@ -1,12 +1,72 @@
+import { useState } from "react";
 import { isDisplayWindow } from "@/app/roles";
-import { currentWindowLabel } from "@/platform";
+import { TooltipProvider } from "@/components/ui/tooltip";
+import { useFileActions } from "@/hooks/useFileActions";
+import { ImportOverlay } from "@/perform/ImportOverlay";
+import { LiveDisplayView } from "@/perform/LiveDisplayView";
+import { PerformView } from "@/perform/PerformView";
+import { AboutSheet } from "@/screens/AboutSheet";
+import { EmptyShowScreen } from "@/screens/EmptyShowScreen";
+import { LicensesSheet } from "@/screens/LicensesSheet";
+import { ShowEditor } from "@/screens/ShowEditor";
+import { StartupDialog } from "@/screens/StartupDialog";
+import { AppSidebar } from "@/screens/sidebar/AppSidebar";
+import { SidebarInset, SidebarProvider } from "@/screens/sidebar/SidebarLayout";
+import { useShowStore } from "@/store/showStore";
+import { ThemeProvider } from "@/theme/ThemeProvider";
 
 export default function App() {
-  const label = currentWindowLabel();
-  const role = isDisplayWindow(label) ? "display" : "main";
+  // A window's label never changes, so neither does its role.
+  const [display] = useState(() => isDisplayWindow());
   return (
-    <main data-slot="window-role" data-role={role} className="p-4 text-sm">
-      {label} · {role}
-    </main>
+    <ThemeProvider defaultTheme="dark" storageKey="theme">
+      {display ? <LiveDisplayView /> : <MainWindow />}
+    </ThemeProvider>
+  );
+}
+
+function MainWindow() {
+  const show = useShowStore((state) => state.show);
+  const mode = useShowStore((state) => state.mode);
+  const addScene = useShowStore((state) => state.addScene);
+  const newShow = useShowStore((state) => state.newShow);
+  const { handleNew, handleSave, handleSaveAs, handleLoad, handleImportPdf, isImporting } = useFileActions();
+  const [licensesOpen, setLicensesOpen] = useState(false);
+  const [aboutOpen, setAboutOpen] = useState(false);
+
+  let body;
+  if (mode !== "edit") {
+    body = <PerformView />;
+  } else if (show.sections.length === 0) {
+    body = <EmptyShowScreen onAddScene={addScene} onOpen={handleLoad} onImport={handleImportPdf} />;
+  } else {
+    body = (
+      <SidebarProvider>
+        <AppSidebar
+          show={show}
+          onNew={handleNew}
+          onSave={handleSave}
+          onSaveAs={handleSaveAs}
+          onOpen={handleLoad}
+          onImport={handleImportPdf}
+          onOpenLicenses={() => setLicensesOpen(true)}
+          onOpenAbout={() => setAboutOpen(true)}
+          importDisabled={isImporting}
+        />
+        <SidebarInset>
+          <ShowEditor show={show} />
+        </SidebarInset>
+      </SidebarProvider>
+    );
+  }
+
+  return (
+    <TooltipProvider delayDuration={0}>
+      <StartupDialog onCreate={newShow} onOpen={handleLoad} onImport={handleImportPdf} />
+      <LicensesSheet open={licensesOpen} onOpenChange={setLicensesOpen} />
+      <AboutSheet open={aboutOpen} onOpenChange={setAboutOpen} />
+      {body}
+      <ImportOverlay />
+    </TooltipProvider>
   );
 }

@@ -56,11 +56,12 @@ export function currentWindowLabel(): string {
   }
 }
 
+// Every call outside the shell rejects rather than throws, so callers handle one kind of failure.
 export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   return (await bridge().invoke(cmd, args)) as T;
 }
 
-export function listen<T = unknown>(
+export async function listen<T = unknown>(
   event: string,
   handler: (event: BridgeEvent<T>) => void,
 ): Promise<UnlistenFn> {
@@ -71,11 +72,11 @@ export function unlisten(stop: UnlistenFn): void {
   stop();
 }
 
-export function emit(event: string, payload?: unknown): Promise<void> {
+export async function emit(event: string, payload?: unknown): Promise<void> {
   return bridge().emit(event, payload);
 }
 
-export function openUrl(url: string): Promise<void> {
+export async function openUrl(url: string): Promise<void> {
   return bridge().openUrl(url);
 }
 

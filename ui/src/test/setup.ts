@@ -1,9 +1,26 @@
 import "@testing-library/jest-dom/vitest";
 import { cleanup } from "@testing-library/react";
-import { afterEach } from "vitest";
+import { afterEach, vi } from "vitest";
+import { fakeShell } from "@/test/fakePlatform";
+import { useShowStore } from "@/store/showStore";
+
+// jsdom lays nothing out; the popup positioning of tooltips only needs the observer to exist.
+class NoLayoutResizeObserver {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+}
+globalThis.ResizeObserver ??= NoLayoutResizeObserver;
+
+vi.mock("@/platform", async (importActual) => {
+  const { createFakePlatform } = await import("@/test/fakePlatform");
+  return createFakePlatform(await importActual());
+});
 
 afterEach(() => {
   cleanup();
+  fakeShell.reset();
+  useShowStore.setState(useShowStore.getInitialState(), true);
   localStorage.clear();
   document.documentElement.className = "";
 });

@@ -1,0 +1,131 @@
+import { useEffect, useRef } from "react";
+import { confirmDiscardChanges, importPdfShow, loadShow, saveShow, saveShowAs } from "@/lib/commands";
+import { bindKeys } from "@/lib/keys";
+import { listen, showMessageBox, type UnlistenFn } from "@/platform";
+import type { ImportProgress } from "@/store/show";
+import { useShowStore } from "@/store/showStore";
+
+export const IMPORT_PROGRESS_EVENT = "ocr-import-progress";
+
+export function errorText(failure: unknown): string {
+  return failure instanceof Error ? failure.message : String(failure);
+}
+
+export function showError(failure: unknown): void {
+  const text = errorText(failure);
+  console.error(text);
+  showMessageBox(text);
+}
+
+export interface FileActions {
+  handleNew(): Promise<void>;
+  handleSave(): Promise<void>;
+  handleSaveAs(): Promise<void>;
+  handleLoad(): Promise<void>;
+  handleImportPdf(): Promise<void>;
+}
+
+// Each action reads the store when it runs, never the values of a render, and reports its own
+// failures, so its promise always resolves.
+const store = useShowStore;
+
+async function handleNew(): Promise<void> {
+  try {
+    await store.getState().newShow();
+  } catch (failure) {
+    showError(failure);
+  }
+}
+
+async function handleSaveAs(): Promise<void> {
+  const { show, revision } = store.getState();
+  try {
+    const path = await saveShowAs(show);
+    if (path !== null) store.getState().markSaved(path, revision);
+  } catch (failure) {
+    showError(failure);
+  }
+}
+
+async function handleSave(): Promise<void> {
+  const { show, filePath, revision } = store.getState();
+  if (filePath === null) return handleSaveAs();
+  try {
+    await saveShow(show, filePath);
+    store.getState().markSaved(filePath, revision);
+  } catch (failure) {
+    showError(failure);
+  }
+}
+
+async function handleLoad(): Promise<void> {
+  try {
+    if (!(await confirmDiscardChanges(store.getState().isDirty))) return;
+    const loaded = await loadShow();
+    if (loaded === null) return;
+    store.getState().loadShowFile(loaded.showFile, loaded.path);
+  } catch (failure) {
+    showError(failure);
+  }
+}
+
+async function handleImportPdf(): Promise<void> {
+  const state = store.getState();
+  if (state.status === "importing") return;
+  const { isDirty } = state;
+  state.startImport();
+  try {
+    if (!(await confirmDiscardChanges(isDirty))) return;
+    const showFile = await importPdfShow();
+    if (showFile !== null) store.getState().setAsActiveShow(showFile.show);
+  } catch (failure) {
+    const text = errorText(failure);
+    console.error(text);
+    store.getState().setImportError(text);
+  } finally {
+    store.getState().dismissImport();
+  }
+}
+
+export const fileActions: FileActions = { handleNew, handleSave, handleSaveAs, handleLoad, handleImportPdf };
+
+function applyImportProgress({ payload }: { payload: ImportProgress }): void {
+  const state = store.getState();
+  if (state.status === "importing") state.setImportProgress(payload.phase, payload.current, payload.total);
+}
+
+/**
+ * The main window's file actions, with the Save, Save As and Open keys and the import-progress
+ * listener, both registered once for as long as the page lives.
+ */
+export function useFileActions(): FileActions & { isImporting: boolean } {
+  const isImporting = useShowStore((state) => state.isImporting);
+  const latest = useRef<FileActions>(fileActions);
+  latest.current = fileActions;
+
+  useEffect(() => {
+    const unbind = bindKeys(window, [
+      ["$mod+KeyS", () => void latest.current.handleSave()],
+      ["$mod+Shift+KeyS", () => void latest.current.handleSaveAs()],
+      ["$mod+KeyO", () => void latest.current.handleLoad()],
+    ]);
+
+    let stopped = false;
+    let stop: UnlistenFn | undefined;
+    listen<ImportProgress>(IMPORT_PROGRESS_EVENT, applyImportProgress).then(
+      (unlisten) => {
+        if (stopped) unlisten();
+        else stop = unlisten;
+      },
+      (failure) => console.error(errorText(failure)),
+    );
+
+    return () => {
+      stopped = true;
+      unbind();
+      stop?.();
+    };
+  }, []);
+
+  return { ...fileActions, isImporting };
+}
