@@ -29,16 +29,26 @@ std::optional<std::size_t> offset_after(std::string_view s, std::uint64_t count)
     std::size_t i = 0;
     for (std::uint64_t n = 0; n < count; ++n) {
         if (i >= s.size()) return std::nullopt;
-        i += text::decode_at(s, i).length;
+        i += text::decode_next(s, i).length;
     }
     if (i >= s.size()) return std::nullopt;
     return i;
 }
 
+// Whether `s` has `count` characters or more, walking no further than that.
+bool has_at_least(std::string_view s, std::uint64_t count) {
+    std::size_t i = 0;
+    for (std::uint64_t n = 0; n < count; ++n) {
+        if (i >= s.size()) return false;
+        i += text::decode_next(s, i).length;
+    }
+    return true;
+}
+
 std::optional<std::size_t> last_white_space(std::string_view s) {
     std::optional<std::size_t> found;
     for (std::size_t i = 0; i < s.size();) {
-        const auto d = text::decode_at(s, i);
+        const auto d = text::decode_next(s, i);
         if (text::is_white_space(d.value)) found = i;
         i += d.length;
     }
@@ -47,7 +57,7 @@ std::optional<std::size_t> last_white_space(std::string_view s) {
 
 std::optional<std::size_t> first_white_space(std::string_view s, std::size_t from) {
     for (std::size_t i = from; i < s.size();) {
-        const auto d = text::decode_at(s, i);
+        const auto d = text::decode_next(s, i);
         if (text::is_white_space(d.value)) return i;
         i += d.length;
     }
@@ -95,7 +105,7 @@ std::vector<std::string> merge_pieces(const std::vector<std::string_view>& piece
     }
     std::optional<std::string> held;
     for (std::string_view piece : pieces) {
-        const bool long_enough = text::char_count(piece) >= min_cue_length;
+        const bool long_enough = has_at_least(piece, min_cue_length);
         if (!held) {
             if (long_enough) {
                 cues.emplace_back(piece);
@@ -118,7 +128,7 @@ std::vector<std::string> merge_pieces(const std::vector<std::string_view>& piece
 // A cue whose text has nothing but whitespace, ASCII digits and ASCII punctuation.
 bool is_noise(std::string_view cue_text) {
     for (std::size_t i = 0; i < cue_text.size();) {
-        const auto d = text::decode_at(cue_text, i);
+        const auto d = text::decode_next(cue_text, i);
         const char32_t c = d.value;
         if (!(text::is_white_space(c) || (c >= U'0' && c <= U'9') || text::is_ascii_punctuation(c)))
             return false;

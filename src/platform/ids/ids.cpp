@@ -1,5 +1,6 @@
 #include "platform/ids/ids.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/random.h>
 #include <system_error>
@@ -20,11 +21,12 @@ std::string format_uuid_v4(std::array<std::uint8_t, 16> bytes) {
     return out;
 }
 
-std::string new_uuid_v4(RandomSource source) {
-    std::array<std::uint8_t, 16> bytes{};
+namespace {
+
+void fill(RandomSource source, std::uint8_t* out, std::size_t size) {
     std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = source(bytes.data() + filled, bytes.size() - filled, 0);
+    while (filled < size) {
+        const ssize_t got = source(out + filled, size - filled, 0);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw std::system_error(errno, std::generic_category(),
@@ -36,9 +38,33 @@ std::string new_uuid_v4(RandomSource source) {
         }
         filled += static_cast<std::size_t>(got);
     }
+}
+
+// An import makes one id per cue; drawing them 256 at a time from the kernel spares a
+// system call per id. Each thread keeps its own unused bytes, and no byte is used twice.
+struct RandomPool {
+    std::array<std::uint8_t, 16 * 256> bytes{};
+    std::size_t used = bytes.size();
+};
+
+}  // namespace
+
+std::string new_uuid_v4(RandomSource source) {
+    std::array<std::uint8_t, 16> bytes{};
+    fill(source, bytes.data(), bytes.size());
     return format_uuid_v4(bytes);
 }
 
-std::string new_uuid_v4() { return new_uuid_v4(&::getrandom); }
+std::string new_uuid_v4() {
+    thread_local RandomPool pool;
+    if (pool.used == pool.bytes.size()) {
+        fill(&::getrandom, pool.bytes.data(), pool.bytes.size());
+        pool.used = 0;
+    }
+    std::array<std::uint8_t, 16> bytes{};
+    std::copy_n(pool.bytes.begin() + static_cast<std::ptrdiff_t>(pool.used), bytes.size(), bytes.begin());
+    pool.used += bytes.size();
+    return format_uuid_v4(bytes);
+}
 
 }  // namespace kivo::ids

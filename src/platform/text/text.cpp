@@ -145,6 +145,11 @@ std::string_view trim_start(std::string_view s) {
 }
 
 std::string_view trim_end(std::string_view s) {
+    // Most text ends in a visible ASCII character: then there is nothing to walk.
+    if (!s.empty()) {
+        const auto last = static_cast<unsigned char>(s.back());
+        if (last < 0x80 && !is_white_space(last)) return s;
+    }
     // Walk forward so multi-byte whitespace at the end is found without decoding backwards.
     std::size_t end = 0;
     for (std::size_t i = 0; i < s.size();) {

@@ -15,6 +15,11 @@ struct Decoded {
     std::size_t length;
 };
 Decoded decode_at(std::string_view s, std::size_t pos);
+// decode_at with the ASCII case inline, for loops over long texts.
+inline Decoded decode_next(std::string_view s, std::size_t pos) {
+    const auto b = static_cast<unsigned char>(s[pos]);
+    return b < 0x80 ? Decoded{b, 1} : decode_at(s, pos);
+}
 
 void append_utf8(std::string& out, char32_t c);
 

@@ -1,0 +1,37 @@
+#include "platform/text/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TrimCase {
+    std::string text;
+    std::string trimmed;
+};
+
+class Trim : public testing::TestWithParam<TrimCase> {};
+
+TEST_P(Trim, RemovesWhiteSpaceAtBothEnds) { EXPECT_EQ(kivo::text::trim(GetParam().text), GetParam().trimmed); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, Trim,
+    testing::Values(TrimCase{"", ""}, TrimCase{"   ", ""}, TrimCase{"abc", "abc"}, TrimCase{" abc. ", "abc."},
+                    TrimCase{"abc\u3000", "abc"}, TrimCase{"\u2003x\u00A0", "x"}, TrimCase{"x \u2029\r\n", "x"},
+                    TrimCase{"caf\u00E9 ", "caf\u00E9"}, TrimCase{"x\u180E", "x\u180E"},
+                    // A stray continuation byte is no whitespace, even after a space.
+                    TrimCase{"x \xA0", "x \xA0"}, TrimCase{"x\xC2", "x\xC2"}));
+
+TEST(DecodeNext, AgreesWithDecodeAt) {
+    const std::string s = "a\u00E9\u2014\U0001F3AD\xFF";
+    for (std::size_t i = 0; i < s.size();) {
+        const auto slow = kivo::text::decode_at(s, i);
+        const auto fast = kivo::text::decode_next(s, i);
+        EXPECT_EQ(fast.value, slow.value) << i;
+        EXPECT_EQ(fast.length, slow.length) << i;
+        i += slow.length;
+    }
+}
+
+}  // namespace
