@@ -46,4 +46,7 @@ struct LoadedShow {
     ShowFile show_file;
 };
 
+// A complete, independent copy: every id, title, child section and cue.
+std::vector<Section> clone_sections(const std::vector<Section>& sections);
+
 }  // namespace kivo

@@ -1,0 +1,83 @@
+#include "shell/commands.hpp"
+
+#include <array>
+
+#include "platform/json/json.hpp"
+#include "shell/args.hpp"
+#include "show/commands.hpp"
+#include "show/show_json.hpp"
+
+namespace kivo {
+
+namespace {
+
+struct CommandEntry {
+    std::string_view name;
+    CommandAnswer (*run)(const nlohmann::json& args, CommandContext& ctx);
+};
+
+constexpr std::array COMMANDS{
+    CommandEntry{"load_show", run_load_show},
+    CommandEntry{"save_show", run_save_show},
+    CommandEntry{"save_show_as", run_save_show_as},
+    CommandEntry{"confirm_discard_changes", run_confirm_discard_changes},
+};
+
+const CommandEntry* find_command(std::string_view name) {
+    for (const auto& entry : COMMANDS)
+        if (entry.name == name) return &entry;
+    return nullptr;
+}
+
+std::string json_string(std::string_view s) {
+    std::string out;
+    json::write_string(out, s);
+    return out;
+}
+
+}  // namespace
+
+CommandAnswer run_load_show(const nlohmann::json& args, CommandContext& ctx) {
+    auto path = args::optional_string(args, "load_show", "path");
+    if (!path) return std::unexpected(std::move(path.error()));
+    auto loaded = load_show(ctx.dialogs, *path);
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
+    if (!*loaded) return "null";
+    std::string out;
+    serialize_loaded_show(**loaded, out);
+    return out;
+}
+
+CommandAnswer run_save_show(const nlohmann::json& args, CommandContext&) {
+    auto show = args::required_show(args, "save_show", "show");
+    if (!show) return std::unexpected(std::move(show.error()));
+    auto path = args::required_string(args, "save_show", "path");
+    if (!path) return std::unexpected(std::move(path.error()));
+    if (auto saved = save_show(*show, *path); !saved) return std::unexpected(std::move(saved.error()));
+    return "null";
+}
+
+CommandAnswer run_save_show_as(const nlohmann::json& args, CommandContext& ctx) {
+    auto show = args::required_show(args, "save_show_as", "show");
+    if (!show) return std::unexpected(std::move(show.error()));
+    auto saved = save_show_as(ctx.dialogs, *show);
+    if (!saved) return std::unexpected(std::move(saved.error()));
+    if (!*saved) return "null";
+    return json_string(**saved);
+}
+
+CommandAnswer run_confirm_discard_changes(const nlohmann::json& args, CommandContext& ctx) {
+    auto dirty = args::required_bool(args, "confirm_discard_changes", "isDirty");
+    if (!dirty) return std::unexpected(std::move(dirty.error()));
+    return confirm_discard_changes(ctx.dialogs, *dirty) ? "true" : "false";
+}
+
+std::optional<CommandAnswer> run_command(std::string_view name, const nlohmann::json& args, CommandContext& ctx) {
+    const auto* entry = find_command(name);
+    if (entry == nullptr) return std::nullopt;
+    return entry->run(args, ctx);
+}
+
+bool is_known_command(std::string_view name) { return find_command(name) != nullptr; }
+
+}  // namespace kivo

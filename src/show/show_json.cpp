@@ -1,0 +1,439 @@
+#include "show/show_json.hpp"
+
+#include <array>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "platform/json/json.hpp"
+
+namespace kivo {
+
+namespace {
+
+using json::Lexer;
+
+// What the readers know of a record: its description in messages, its keys in declared
+// order, and how many of them (from the front) are required.
+template <std::size_t N>
+struct Shape {
+    std::string_view name;          // "struct Show"
+    std::string_view length_text;   // "struct Show with 3 elements"
+    std::array<std::string_view, N> keys;
+    std::size_t required;
+
+    int index_of(std::string_view key) const {
+        for (std::size_t i = 0; i < N; ++i)
+            if (keys[i] == key) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+constexpr Shape<3> SHOW_FILE_SHAPE{"struct ShowFile", "struct ShowFile with 3 elements",
+                                   {"format", "version", "show"}, 3};
+constexpr Shape<3> SHOW_SHAPE{"struct Show", "struct Show with 3 elements",
+                              {"title", "description", "sections"}, 2};
+constexpr Shape<4> SECTION_SHAPE{"struct Section", "struct Section with 4 elements",
+                                 {"id", "title", "sections", "cues"}, 2};
+constexpr Shape<2> CUE_SHAPE{"struct Cue", "struct Cue with 2 elements", {"id", "text"}, 2};
+
+// ---- writing ----
+
+void serialize_cues(const std::vector<Cue>& cues, std::string& out) {
+    out.append("\"cues\":[");
+    bool first = true;
+    for (const auto& cue : cues) {
+        if (!first) out.push_back(',');
+        first = false;
+        out.append("{\"id\":");
+        json::write_string(out, cue.id);
+        out.append(",\"text\":");
+        json::write_string(out, cue.text);
+        out.push_back('}');
+    }
+    out.push_back(']');
+}
+
+void serialize_show(const Show& show, std::string& out) {
+    out.append("{\"title\":");
+    json::write_string(out, show.title);
+    out.append(",\"description\":");
+    json::write_string(out, show.description);
+    out.push_back(',');
+    serialize_sections(show.sections, out);
+    out.push_back('}');
+}
+
+// ---- reading from text ----
+
+class TextReader {
+public:
+    explicit TextReader(std::string_view text) : lex_(text) {}
+
+    std::expected<ShowFile, std::string> run() {
+        ShowFile file;
+        if (!read_show_file(file)) return std::unexpected(lex_.error());
+        if (!lex_.at_end()) {
+            lex_.fail_here("trailing characters");
+            return std::unexpected(lex_.error());
+        }
+        return file;
+    }
+
+private:
+    bool open_container() {
+        if (open_ >= json::MAX_OPEN_CONTAINERS) return lex_.fail_here("recursion limit exceeded");
+        ++open_;
+        lex_.advance();
+        return true;
+    }
+    void close_container() {
+        --open_;
+        lex_.advance();
+    }
+
+    bool invalid_type_here(std::string_view expected) {
+        const std::size_t at = lex_.offset();
+        const int c = lex_.peek();
+        std::string found;
+        if (c == '{') {
+            found = "map";
+        } else if (c == '[') {
+            found = "sequence";
+        } else {
+            nlohmann::json value;
+            if (!lex_.read_scalar(value)) return false;
+            found = json::describe(value);
+        }
+        return lex_.fail(fmt::format("invalid type: {}, expected {}", found, expected), at);
+    }
+
+    // Reads one record in object or array form; `read_field(i)` reads the value of field i.
+    template <std::size_t N, class ReadField>
+    bool read_record(const Shape<N>& shape, ReadField&& read_field) {
+        const int c = lex_.peek();
+        if (c == '{') return read_object_form(shape, read_field);
+        if (c == '[') return read_array_form(shape, read_field);
+        if (c < 0) return lex_.fail_here("EOF while parsing a value");
+        return invalid_type_here(shape.name);
+    }
+
+    template <std::size_t N, class ReadField>
+    bool read_object_form(const Shape<N>& shape, ReadField& read_field) {
+        if (!open_container()) return false;
+        std::array<bool, N> seen{};
+        int c = lex_.peek();
+        if (c != '}') {
+            for (;;) {
+                if (c < 0) return lex_.fail_here("EOF while parsing an object");
+                if (c != '"') return lex_.fail_here("key must be a string");
+                const std::size_t key_at = lex_.offset();
+                key_.clear();
+                if (!lex_.read_string(key_)) return false;
+                const int index = shape.index_of(key_);
+                c = lex_.peek();
+                if (index >= 0 && seen[static_cast<std::size_t>(index)])
+                    return lex_.fail(fmt::format("duplicate field `{}`", key_), key_at);
+                if (c < 0) return lex_.fail_here("EOF while parsing an object");
+                if (c != ':') return lex_.fail_here("expected `:`");
+                lex_.advance();
+                if (index >= 0) {
+                    seen[static_cast<std::size_t>(index)] = true;
+                    if (!read_field(static_cast<std::size_t>(index))) return false;
+                } else if (!lex_.skip_value()) {
+                    return false;
+                }
+                c = lex_.peek();
+                if (c == '}') break;
+                if (c < 0) return lex_.fail_here("EOF while parsing an object");
+                if (c != ',') return lex_.fail_here("expected `,` or `}`");
+                lex_.advance();
+                c = lex_.peek();
+                if (c == '}') return lex_.fail_here("trailing comma");
+            }
+        }
+        const std::size_t close_at = lex_.offset();
+        close_container();
+        for (std::size_t i = 0; i < shape.required; ++i)
+            if (!seen[i]) return lex_.fail(fmt::format("missing field `{}`", shape.keys[i]), close_at);
+        return true;
+    }
+
+    template <std::size_t N, class ReadField>
+    bool read_array_form(const Shape<N>& shape, ReadField& read_field) {
+        if (!open_container()) return false;
+        std::size_t count = 0;
+        for (; count < N; ++count) {
+            int c = lex_.peek();
+            if (count > 0) {
+                if (c == ']') break;
+                if (c < 0) return lex_.fail_here("EOF while parsing a list");
+                if (c != ',') return lex_.fail_here("expected `,` or `]`");
+                lex_.advance();
+                c = lex_.peek();
+                if (c == ']') return lex_.fail_here("trailing comma");
+            } else if (c == ']') {
+                break;
+            }
+            if (c < 0) return lex_.fail_here("EOF while parsing a list");
+            if (!read_field(count)) return false;
+        }
+        int c = lex_.peek();
+        if (count == N && c != ']') {
+            if (c < 0) return lex_.fail_here("EOF while parsing a list");
+            if (c == ',') {
+                lex_.advance();
+                if (lex_.peek() == ']') return lex_.fail_here("trailing comma");
+            }
+            return lex_.fail_here("trailing characters");
+        }
+        if (count < shape.required)
+            return lex_.fail_here(fmt::format("invalid length {}, expected {}", count, shape.length_text));
+        close_container();
+        return true;
+    }
+
+    template <class Element, class ReadElement>
+    bool read_list(std::vector<Element>& out, ReadElement&& read_element) {
+        if (lex_.peek() != '[') return invalid_type_here("a sequence");
+        if (!open_container()) return false;
+        int c = lex_.peek();
+        if (c != ']') {
+            for (;;) {
+                if (c < 0) return lex_.fail_here("EOF while parsing a list");
+                out.emplace_back();
+                if (!read_element(out.back())) return false;
+                c = lex_.peek();
+                if (c == ']') break;
+                if (c < 0) return lex_.fail_here("EOF while parsing a list");
+                if (c != ',') return lex_.fail_here("expected `,` or `]`");
+                lex_.advance();
+                c = lex_.peek();
+                if (c == ']') return lex_.fail_here("trailing comma");
+            }
+        }
+        close_container();
+        return true;
+    }
+
+    bool read_string_field(std::string& out) {
+        if (lex_.peek() != '"') return invalid_type_here("a string");
+        return lex_.read_string(out);
+    }
+
+    bool read_version(std::uint32_t& out) {
+        const int c = lex_.peek();
+        if (c != '-' && !(c >= '0' && c <= '9')) return invalid_type_here("u32");
+        const std::size_t at = lex_.offset();
+        Lexer::Number n;
+        if (!lex_.read_number(n)) return false;
+        switch (n.kind) {
+        case Lexer::Number::Kind::unsigned_integer:
+            if (n.u <= std::numeric_limits<std::uint32_t>::max()) {
+                out = static_cast<std::uint32_t>(n.u);
+                return true;
+            }
+            return lex_.fail(fmt::format("invalid value: integer `{}`, expected u32", n.u), at);
+        case Lexer::Number::Kind::negative_integer:
+            return lex_.fail(fmt::format("invalid value: integer `{}`, expected u32", n.i), at);
+        case Lexer::Number::Kind::floating: break;
+        }
+        std::string found = "floating point `";
+        json::write_double(found, n.d);
+        found.push_back('`');
+        return lex_.fail(fmt::format("invalid type: {}, expected u32", found), at);
+    }
+
+    bool read_cue(Cue& cue) {
+        return read_record(CUE_SHAPE, [&](std::size_t field) {
+            return read_string_field(field == 0 ? cue.id : cue.text);
+        });
+    }
+
+    bool read_section(Section& section) {
+        return read_record(SECTION_SHAPE, [&](std::size_t field) {
+            switch (field) {
+            case 0: return read_string_field(section.id);
+            case 1: return read_string_field(section.title);
+            case 2: return parse_sections(section.sections);
+            default: return parse_cues(section.cues);
+            }
+        });
+    }
+
+    bool parse_sections(std::vector<Section>& out) {
+        out.clear();
+        return read_list(out, [&](Section& s) { return read_section(s); });
+    }
+
+    bool parse_cues(std::vector<Cue>& out) {
+        out.clear();
+        return read_list(out, [&](Cue& c) { return read_cue(c); });
+    }
+
+    bool parse_show(Show& show) {
+        return read_record(SHOW_SHAPE, [&](std::size_t field) {
+            switch (field) {
+            case 0: return read_string_field(show.title);
+            case 1: return read_string_field(show.description);
+            default: return parse_sections(show.sections);
+            }
+        });
+    }
+
+    bool read_show_file(ShowFile& file) {
+        return read_record(SHOW_FILE_SHAPE, [&](std::size_t field) {
+            switch (field) {
+            case 0: return read_string_field(file.format);
+            case 1: return read_version(file.version);
+            default: return parse_show(file.show);
+            }
+        });
+    }
+
+    Lexer lex_;
+    std::size_t open_ = 0;
+    std::string key_;
+};
+
+// ---- reading from a value ----
+
+using Fault = std::expected<void, std::string>;
+
+template <std::size_t N, class ReadField>
+Fault record_from_value(const nlohmann::json& value, const Shape<N>& shape, ReadField&& read_field) {
+    if (value.is_object()) {
+        std::array<bool, N> seen{};
+        for (const auto& [key, member] : value.items()) {
+            const int index = shape.index_of(key);
+            if (index < 0) continue;
+            if (auto ok = read_field(static_cast<std::size_t>(index), member); !ok) return ok;
+            seen[static_cast<std::size_t>(index)] = true;
+        }
+        for (std::size_t i = 0; i < shape.required; ++i)
+            if (!seen[i]) return std::unexpected(fmt::format("missing field `{}`", shape.keys[i]));
+        return {};
+    }
+    if (value.is_array()) {
+        const std::size_t length = value.size();
+        for (std::size_t i = 0; i < N && i < length; ++i)
+            if (auto ok = read_field(i, value[i]); !ok) return ok;
+        if (length < shape.required)
+            return std::unexpected(fmt::format("invalid length {}, expected {}", length, shape.length_text));
+        if (length > N)
+            return std::unexpected(fmt::format("invalid length {}, expected fewer elements in array", length));
+        return {};
+    }
+    return std::unexpected(json::invalid_type(value, shape.name));
+}
+
+Fault string_field(const nlohmann::json& value, std::string& out) {
+    if (!value.is_string()) return std::unexpected(json::invalid_type(value, "a string"));
+    out = value.get_ref<const std::string&>();
+    return {};
+}
+
+template <class Element, class ReadElement>
+Fault list_from_value(const nlohmann::json& value, std::vector<Element>& out, ReadElement&& read_element) {
+    if (!value.is_array()) return std::unexpected(json::invalid_type(value, "a sequence"));
+    out.clear();
+    out.reserve(value.size());
+    for (const auto& element : value) {
+        out.emplace_back();
+        if (auto ok = read_element(element, out.back()); !ok) return ok;
+    }
+    return {};
+}
+
+Fault cue_from_value(const nlohmann::json& value, Cue& cue) {
+    return record_from_value(value, CUE_SHAPE, [&](std::size_t field, const nlohmann::json& member) {
+        return string_field(member, field == 0 ? cue.id : cue.text);
+    });
+}
+
+Fault read_cues(const nlohmann::json& value, std::vector<Cue>& out) { return list_from_value(value, out, cue_from_value); }
+
+Fault section_from_value(const nlohmann::json& value, Section& section);
+
+Fault read_sections(const nlohmann::json& value, std::vector<Section>& out) {
+    return list_from_value(value, out, section_from_value);
+}
+
+Fault section_from_value(const nlohmann::json& value, Section& section) {
+    return record_from_value(value, SECTION_SHAPE, [&](std::size_t field, const nlohmann::json& member) -> Fault {
+        switch (field) {
+        case 0: return string_field(member, section.id);
+        case 1: return string_field(member, section.title);
+        case 2: return read_sections(member, section.sections);
+        default: return read_cues(member, section.cues);
+        }
+    });
+}
+
+}  // namespace
+
+void serialize_sections(const std::vector<Section>& sections, std::string& out) {
+    out.append("\"sections\":[");
+    bool first = true;
+    for (const auto& section : sections) {
+        if (!first) out.push_back(',');
+        first = false;
+        out.append("{\"id\":");
+        json::write_string(out, section.id);
+        out.append(",\"title\":");
+        json::write_string(out, section.title);
+        out.push_back(',');
+        serialize_sections(section.sections, out);
+        out.push_back(',');
+        serialize_cues(section.cues, out);
+        out.push_back('}');
+    }
+    out.push_back(']');
+}
+
+void serialize_show_file(const ShowFile& show_file, std::string& out) {
+    out.append("{\"format\":");
+    json::write_string(out, show_file.format);
+    out.append(",\"version\":");
+    out.append(fmt::format_int(show_file.version).c_str());
+    out.append(",\"show\":");
+    serialize_show(show_file.show, out);
+    out.push_back('}');
+}
+
+void serialize_loaded_show(const LoadedShow& loaded, std::string& out) {
+    out.append("{\"path\":");
+    json::write_string(out, loaded.path);
+    out.append(",\"showFile\":");
+    serialize_show_file(loaded.show_file, out);
+    out.push_back('}');
+}
+
+std::expected<ShowFile, std::string> parse_show_file(std::string_view text) { return TextReader(text).run(); }
+
+std::expected<Show, std::string> show_from_value(const nlohmann::json& value) {
+    Show show;
+    auto ok = record_from_value(value, SHOW_SHAPE, [&](std::size_t field, const nlohmann::json& member) -> Fault {
+        switch (field) {
+        case 0: return string_field(member, show.title);
+        case 1: return string_field(member, show.description);
+        default: return read_sections(member, show.sections);
+        }
+    });
+    if (!ok) return std::unexpected(std::move(ok.error()));
+    return show;
+}
+
+std::expected<std::vector<Section>, std::string> sections_from_value(const nlohmann::json& value) {
+    std::vector<Section> sections;
+    if (auto ok = read_sections(value, sections); !ok) return std::unexpected(std::move(ok.error()));
+    return sections;
+}
+
+std::expected<std::vector<Cue>, std::string> cues_from_value(const nlohmann::json& value) {
+    std::vector<Cue> cues;
+    if (auto ok = read_cues(value, cues); !ok) return std::unexpected(std::move(ok.error()));
+    return cues;
+}
+
+}  // namespace kivo

@@ -1,0 +1,152 @@
+#include "show/writer.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "platform/json/json.hpp"
+#include "platform/text/text.hpp"
+#include "show/schema.hpp"
+#include "show/show_json.hpp"
+
+namespace kivo {
+
+namespace {
+
+bool write_all(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Opens, truncates and writes in place: for targets that cannot be replaced by a rename
+// (devices, pipes, directories) and for folders where no new file may be made.
+int write_in_place(const std::string& target, const std::string& bytes) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    if (!write_all(fd, bytes)) {
+        const int err = errno;
+        ::close(fd);
+        return err;
+    }
+    if (::close(fd) != 0 && errno != EINTR) return errno;
+    return 0;
+}
+
+std::string temporary_name(const std::string& folder, std::string_view name) {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    // Cut long names so the temporary name stays within the file system's limit.
+    return fmt::format("{}/.{}.{:x}{:04x}.tmp", folder, name.substr(0, 120), random() & 0xFFFFFFFFFFFF,
+                       counter.fetch_add(1) & 0xFFFF);
+}
+
+// Answers 0 or the error number of the step that failed; removes its temporary file on failure.
+int write_staged(const std::string& path, const std::string& bytes) {
+    std::string target = path;
+    struct stat link_info {};
+    // Replace what a symbolic link points to, not the link itself.
+    if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const std::size_t slash = target.rfind('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if ((exists && !S_ISREG(existing.st_mode)) || name.empty() || name == "." || name == "..")
+        return write_in_place(target, bytes);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+
+    std::string staged;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        staged = temporary_name(folder, name);
+        fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        const int err = errno;
+        if (exists && (err == EACCES || err == EPERM)) return write_in_place(target, bytes);
+        return err;
+    }
+    auto fail = [&](int err) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(staged.c_str());
+        return err;
+    };
+    if (exists) {
+        if (::fchmod(fd, existing.st_mode & 07777) != 0) return fail(errno);
+        // Keeps the owner when the one saving may change it; others cannot, and need not.
+        [[maybe_unused]] const int ignored = ::fchown(fd, existing.st_uid, existing.st_gid);
+    }
+    if (!write_all(fd, bytes)) return fail(errno);
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) return fail(errno);
+    }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0 && errno != EINTR) return fail(errno);
+    if (::rename(staged.c_str(), target.c_str()) != 0) return fail(errno);
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string os_error_text(int error_number) {
+    char buffer[256];
+    const char* description = ::strerror_r(error_number, buffer, sizeof buffer);
+    return fmt::format("{} (os error {})", description, error_number);
+}
+
+std::expected<void, std::string> write_show_file(const std::string& path, const Show& show) {
+    // The envelope is written straight from the borrowed show; the text is the same as that
+    // of a ShowFile holding a copy of it.
+    std::string buffer;
+    buffer.reserve(128);
+    buffer.append("{\"format\":");
+    json::write_string(buffer, SHOW_FILE_FORMAT);
+    buffer.append(fmt::format(",\"version\":{},\"show\":{{\"title\":", SHOW_FILE_VERSION));
+    json::write_string(buffer, show.title);
+    buffer.append(",\"description\":");
+    json::write_string(buffer, show.description);
+    buffer.push_back(',');
+    serialize_sections(show.sections, buffer);
+    buffer.append("}}");
+
+    {
+        auto value = json::parse(buffer);
+        if (!value) return std::unexpected(fmt::format("Failed to parse serialized show file: {}", value.error()));
+        if (auto valid = validate_show_file(*value); !valid) return valid;
+    }
+
+    const std::string shown = text::to_utf8_lossy(path);
+    if (path.find('\0') != std::string::npos)
+        return std::unexpected(fmt::format("Failed to write {}: file name contained an unexpected NUL byte", shown));
+    if (const int err = write_staged(path, buffer); err != 0)
+        return std::unexpected(fmt::format("Failed to write {}: {}", shown, os_error_text(err)));
+    return {};
+}
+
+}  // namespace kivo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "show/records.hpp"
+
+namespace kivo {
+
+// Wraps the show in the envelope ("kivo", 0), proves the text against the schema by reading
+// it back, and only then writes it. The text is staged in a temporary file beside the target
+// and renamed over it, so a failed write leaves the old file whole; a replaced file keeps
+// its permission bits.
+std::expected<void, std::string> write_show_file(const std::string& path, const Show& show);
+
+// "{description} (os error {number})", as the show-file messages word a system error.
+std::string os_error_text(int error_number);
+
+}  // namespace kivo
