@@ -1,0 +1,37 @@
+#pragma once
+// PDF documents for the import tests and benchmark, drawn with cairo or written by hand
+// where cairo cannot (forms, encryption, broken structure).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kivo::fixtures {
+
+using PageLines = std::vector<std::string>;
+
+// US letter pages, one line of text each entry, with a text layer.
+std::string text_layer_pdf(const std::vector<PageLines>& pages);
+// The same pages rendered to pixels first and painted as one image per page: no text
+// layer, as a scanner would make it.
+std::string scanned_pdf(const std::vector<PageLines>& pages);
+// A US letter page of lines drawn 1650 pixels wide, as the import renders a page:
+// 8-bit R, G, B, A rows without padding.
+struct RgbaImage {
+    std::uint32_t width;
+    std::uint32_t height;
+    std::vector<std::uint8_t> rgba;
+};
+RgbaImage rendered_page(const PageLines& lines);
+
+// One page whose only text is the value of a filled text field (no appearance stream, so
+// the text appears only when form fields are drawn).
+std::string form_field_pdf(const std::string& value);
+// A document with a user password; neither reader is given one.
+std::string password_pdf();
+// A well-formed document with no pages.
+std::string zero_page_pdf();
+// Three pages declared, the second one's object missing.
+std::string missing_page_pdf();
+
+}  // namespace kivo::fixtures

@@ -1,0 +1,128 @@
+#include "ocr/engine.hpp"
+#include "ocr/image.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "import_fixtures.hpp"
+
+namespace kivo::ocr {
+namespace {
+
+PageImage page_of(const fixtures::RgbaImage& image) {
+    return PageImage{image.width, image.height, PixelLayout::rgba8, image.rgba};
+}
+
+template <class T>
+std::vector<std::uint8_t> bytes_of(std::initializer_list<T> values) {
+    std::vector<std::uint8_t> out(values.size() * sizeof(T));
+    std::memcpy(out.data(), std::data(values), out.size());
+    return out;
+}
+
+struct ConversionCase {
+    const char* name;
+    PixelLayout layout;
+    std::vector<std::uint8_t> pixel;
+    std::vector<std::uint8_t> rgb;
+};
+
+class Conversion : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Conversion, GivesEightBitRgb) {
+    const auto& c = GetParam();
+    auto rgb = to_rgb8(PageImage{1, 1, c.layout, c.pixel});
+    ASSERT_TRUE(rgb) << rgb.error();
+    EXPECT_EQ(*rgb, c.rgb);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryLayout, Conversion,
+    ::testing::Values(
+        ConversionCase{"gray8", PixelLayout::gray8, {77}, {77, 77, 77}},
+        ConversionCase{"gray_alpha8", PixelLayout::gray_alpha8, {77, 0}, {77, 77, 77}},
+        ConversionCase{"rgb8", PixelLayout::rgb8, {1, 2, 3}, {1, 2, 3}},
+        ConversionCase{"rgba8_alpha_dropped", PixelLayout::rgba8, {10, 20, 30, 0}, {10, 20, 30}},
+        ConversionCase{"gray16", PixelLayout::gray16, bytes_of<std::uint16_t>({65535}), {255, 255, 255}},
+        ConversionCase{"gray_alpha16", PixelLayout::gray_alpha16, bytes_of<std::uint16_t>({257 * 9, 0}), {9, 9, 9}},
+        ConversionCase{"rgb16", PixelLayout::rgb16, bytes_of<std::uint16_t>({0, 257 * 128, 65535}), {0, 128, 255}},
+        ConversionCase{"rgba16", PixelLayout::rgba16, bytes_of<std::uint16_t>({257, 514, 771, 0}), {1, 2, 3}},
+        ConversionCase{"rgb32f", PixelLayout::rgb32f, bytes_of<float>({0.0f, 0.5f, 1.0f}), {0, 128, 255}},
+        ConversionCase{"rgba32f_clamped", PixelLayout::rgba32f, bytes_of<float>({-1.0f, 2.0f, 1.0f, 0.0f}), {0, 255, 255}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+    const char* name;
+    PageImage image;
+    std::string message;
+};
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, FailsToPrepareTheImage) {
+    const auto& c = GetParam();
+    auto text = recognize_page_text(c.image);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, Refusal,
+    ::testing::Values(
+        RefusalCase{"zero_width", {0, 2135, PixelLayout::rgba8, {}},
+                    "Failed to prepare image for OCR: an image of 0x2135 pixels has no pixels"},
+        RefusalCase{"zero_height", {1650, 0, PixelLayout::rgba8, {}},
+                    "Failed to prepare image for OCR: an image of 1650x0 pixels has no pixels"},
+        RefusalCase{"short_buffer", {2, 2, PixelLayout::rgba8, std::vector<std::uint8_t>(15, 255)},
+                    "Failed to prepare image for OCR: 15 bytes of pixel data do not make a 2x2 image"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecognizePageText, BlankPageGivesEmptyText) {
+    auto text = recognize_page_text(page_of(fixtures::rendered_page({})));
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(*text, "");
+}
+
+TEST(RecognizePageText, ReadsPrintedLinesInOrder) {
+    auto text = recognize_page_text(page_of(fixtures::rendered_page({
+        "ACT I",
+        "HAMLET: To be, or not to be, that is the question.",
+        "OPHELIA: Good my lord, how does your honour?",
+    })));
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(*text,
+              "ACT I\n"
+              "HAMLET: To be, or not to be, that is the question.\n"
+              "OPHELIA: Good my lord, how does your honour?");
+}
+
+TEST(RecognizePageText, GivesOnlyPrintableAscii) {
+    auto text = recognize_page_text(page_of(fixtures::rendered_page({
+        "Caf\u00e9 na\u00efve \u201cquoted\u201d \u2014 \u00bd \u00a7 \u00fc\u00df",
+        "\u0416\u0438\u0437\u043d\u044c \u03b1\u03b2\u03b3 \u2192 \u2605",
+    })));
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_FALSE(text->empty());
+    for (char c : *text) {
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7e)) << "byte " << int(static_cast<unsigned char>(c));
+    }
+}
+
+TEST(RecognizePageText, ManyThreadsAtOnceReadTheSameText) {
+    const auto page = page_of(fixtures::rendered_page({"SCENE 2", "NURSE: Farewell, and be merry."}));
+    std::vector<std::expected<std::string, std::string>> results(4);
+    std::vector<std::thread> threads;
+    for (auto& result : results) {
+        threads.emplace_back([&] { result = recognize_page_text(page); });
+    }
+    for (auto& t : threads) t.join();
+    for (const auto& result : results) {
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(*result, "SCENE 2\nNURSE: Farewell, and be merry.");
+    }
+}
+
+}  // namespace
+}  // namespace kivo::ocr

@@ -1,0 +1,111 @@
+#include "ocr/pdfium.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "import_support.hpp"
+
+namespace kivo::ocr {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::make_temp_folder;
+using testing_support::read_file;
+
+// Sets or clears environment variables for one test and puts them back afterwards.
+class EnvGuard {
+public:
+    void set(const char* name, std::optional<std::string> value) {
+        if (!saved_.contains(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
+    }
+    ~EnvGuard() {
+        for (const auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+struct FolderCase {
+    const char* name;
+    std::optional<std::string> override_folder;
+    std::optional<std::string> home;
+    std::optional<std::string> xdg_cache_home;
+    std::string folder;
+};
+
+class CacheFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(CacheFolder, FollowsTheEnvironment) {
+    const auto& c = GetParam();
+    EnvGuard env;
+    env.set("KIVO_PDFIUM_DIR", c.override_folder);
+    env.set("HOME", c.home);
+    env.set("XDG_CACHE_HOME", c.xdg_cache_home);
+    EXPECT_EQ(pdfium_cache_folder().string(), c.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, CacheFolder,
+    ::testing::Values(
+        FolderCase{"override_taken_unchanged", "/srv/cache/x/", "/home/ann", "/xdg", "/srv/cache/x/"},
+        FolderCase{"xdg_absolute", std::nullopt, "/home/ann", "/var/cache/ann", "/var/cache/ann/kivo"},
+        FolderCase{"xdg_relative_ignored", std::nullopt, "/home/ann", "cache", "/home/ann/.cache/kivo"},
+        FolderCase{"xdg_empty_ignored", std::nullopt, "/home/ann", "", "/home/ann/.cache/kivo"},
+        FolderCase{"xdg_unset", std::nullopt, "/home/ann", std::nullopt, "/home/ann/.cache/kivo"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CacheFolder, EmptyHomeFallsBackToTheUserDatabase) {
+    EnvGuard env;
+    env.set("KIVO_PDFIUM_DIR", std::nullopt);
+    env.set("HOME", "");
+    env.set("XDG_CACHE_HOME", std::nullopt);
+    // Tests run as a user with a home folder in the database (root's is /root).
+    const auto folder = pdfium_cache_folder();
+    EXPECT_EQ(folder.filename(), "kivo");
+    EXPECT_EQ(folder.parent_path().filename(), ".cache");
+    EXPECT_NE(folder.string().rfind("/", 0), std::string::npos);
+}
+
+TEST(BuildLabel, IsAShortHashOfTheCarriedLibrary) {
+    const auto label = pdfium_build_label();
+    EXPECT_EQ(label.size(), 16u);
+    EXPECT_EQ(label.find_first_not_of("0123456789abcdef"), std::string_view::npos) << label;
+    EXPECT_EQ(embedded::libpdfium().size(), fs::file_size(KIVO_TEST_PDFIUM_LIBRARY));
+}
+
+TEST(ForcePdfiumReady, WritesTheCarriedLibraryIntoTheOverrideFolder) {
+    const auto cache = make_temp_folder("pdfium");
+    EnvGuard env;
+    env.set("KIVO_PDFIUM_DIR", cache.string());
+
+    const auto& ready = force_pdfium_ready();
+    ASSERT_TRUE(ready) << ready.error();
+
+    const auto file = cache / fmt::format("pdfium-{}", pdfium_build_label()) / "libpdfium.so";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(read_file(file), read_file(KIVO_TEST_PDFIUM_LIBRARY));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0755, 0755u);
+    // Nothing but the library is left in the folder: no staging file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(&force_pdfium_ready(), &ready);
+    fs::remove_all(cache);
+}
+
+}  // namespace
+}  // namespace kivo::ocr
