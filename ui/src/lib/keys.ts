@@ -24,11 +24,13 @@ function holdsAltGraphOutsideBinding(event: KeyboardEvent, [mods]: KeyBindingPre
 /**
  * Binds single key presses ("$mod+Shift+KeyS", "ArrowDown", "Space") to handlers on `target`'s
  * key-down events. The first binding that matches, in the given order, has its default prevented
- * and its handler called; every listed modifier must be down and no other one. Returns the unbind.
+ * (unless `preventDefault` is false) and its handler called; every listed modifier must be down
+ * and no other one. Returns the unbind.
  */
 export function bindKeys(
   target: Window | HTMLElement,
   bindings: ReadonlyArray<readonly [binding: string, handler: KeyHandler]>,
+  { preventDefault = true }: { preventDefault?: boolean } = {},
 ): () => void {
   const mod = modKey();
   const presses = bindings.map(([binding, handler]) => {
@@ -41,7 +43,7 @@ export function bindKeys(
       ([press]) => matchKeyBindingPress(event, press) && !holdsAltGraphOutsideBinding(event, press),
     );
     if (!found) return;
-    event.preventDefault();
+    if (preventDefault) event.preventDefault();
     found[1](event);
   };
   target.addEventListener("keydown", onKeyDown);

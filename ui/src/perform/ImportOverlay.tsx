@@ -1,4 +1,1 @@
-// Stand-in until the import progress overlay is built.
-export function ImportOverlay() {
-  return null;
-}
+export { ImportOverlay } from "@/import/ImportOverlay";

@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { useLayoutEffect, useState, type ReactNode } from "react";
 
 export interface ThemeProviderProps {
   defaultTheme: string;
@@ -19,7 +19,8 @@ function storedTheme(storageKey: string, defaultTheme: string): string {
 export function ThemeProvider({ defaultTheme, storageKey, children }: ThemeProviderProps) {
   const [theme] = useState(() => storedTheme(storageKey, defaultTheme));
 
-  useEffect(() => {
+  // Before the first paint, so a dark show never flashes light.
+  useLayoutEffect(() => {
     const root = document.documentElement;
     root.classList.remove("light", "dark");
     if (theme === "system") {
