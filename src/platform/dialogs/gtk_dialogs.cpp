@@ -1,0 +1,167 @@
+#include "platform/dialogs/gtk_dialogs.hpp"
+
+#include <future>
+#include <memory>
+
+#include <gtk/gtk.h>
+
+namespace kivo::dialogs {
+
+namespace {
+
+void invoke_on_main(std::function<void()> work) {
+    auto* heap = new std::function<void()>(std::move(work));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// Starts a dialog on the main thread and waits for what it reports. Called on the main
+// thread itself (no task in between), it spins a nested loop instead of deadlocking.
+template <class T>
+T show_and_wait(std::function<void(std::function<void(T)>)> start) {
+    if (g_main_context_is_owner(g_main_context_default())) {
+        std::optional<T> result;
+        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+        start([&](T value) {
+            result = std::move(value);
+            g_main_loop_quit(loop);
+        });
+        if (!result) g_main_loop_run(loop);
+        g_main_loop_unref(loop);
+        return std::move(*result);
+    }
+    auto promise = std::make_shared<std::promise<T>>();
+    auto answer = promise->get_future();
+    invoke_on_main([start = std::move(start), promise] {
+        start([promise](T value) { promise->set_value(std::move(value)); });
+    });
+    return answer.get();
+}
+
+// Extensions match in either case: "*.kivo" also finds SHOW.KIVO.
+std::string any_case_pattern(const std::string& extension) {
+    std::string pattern = "*.";
+    for (unsigned char c : extension) {
+        if (g_ascii_isalpha(c)) {
+            pattern += '[';
+            pattern += static_cast<char>(g_ascii_tolower(c));
+            pattern += static_cast<char>(g_ascii_toupper(c));
+            pattern += ']';
+        } else if (c == '[' || c == ']' || c == '*' || c == '?') {
+            pattern += '[';
+            pattern += static_cast<char>(c);
+            pattern += ']';
+        } else {
+            pattern += static_cast<char>(c);
+        }
+    }
+    return pattern;
+}
+
+using FileDone = std::function<void(std::optional<FileAnswer>)>;
+using ButtonDone = std::function<void(gint)>;
+
+template <class F>
+void free_callback(gpointer data, GClosure*) {
+    delete static_cast<F*>(data);
+}
+
+void on_file_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+    std::optional<FileAnswer> answer;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+        if (char* path = gtk_file_chooser_get_filename(chooser)) {
+            answer = FileAnswer{FileAnswer::Kind::path, path};
+            g_free(path);
+        } else if (char* uri = gtk_file_chooser_get_uri(chooser)) {
+            answer = FileAnswer{FileAnswer::Kind::url, uri};
+            g_free(uri);
+        }
+    }
+    FileDone finish = std::move(*static_cast<FileDone*>(data));
+    g_object_unref(dialog);
+    finish(std::move(answer));
+}
+
+void on_button_response(GtkDialog* dialog, gint response, gpointer data) {
+    ButtonDone finish = std::move(*static_cast<ButtonDone*>(data));
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    finish(response);
+}
+
+void start_file_dialog(GtkFileChooserAction action, std::vector<FileFilter> filters, std::string default_name,
+                       FileDone done) {
+    bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
+    GtkFileChooserNative* native =
+        gtk_file_chooser_native_new(nullptr, nullptr, action, save ? "_Save" : "_Open", "_Cancel");
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+    for (const auto& f : filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, f.name.c_str());
+        for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, any_case_pattern(ext).c_str());
+        gtk_file_chooser_add_filter(chooser, filter);
+    }
+    if (save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        if (!default_name.empty()) gtk_file_chooser_set_current_name(chooser, default_name.c_str());
+    }
+    g_signal_connect_data(native, "response", G_CALLBACK(on_file_response), new FileDone(std::move(done)),
+                          free_callback<FileDone>, GConnectFlags(0));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+}
+
+GtkMessageType message_type(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::warning: return GTK_MESSAGE_WARNING;
+        case MessageKind::error: return GTK_MESSAGE_ERROR;
+        case MessageKind::info: break;
+    }
+    return GTK_MESSAGE_INFO;
+}
+
+void start_message_dialog(const MessageRequest& request, GtkButtonsType buttons, ButtonDone done) {
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, message_type(request.kind), buttons, "%s",
+                                               request.message.c_str());
+    if (!request.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
+    g_signal_connect_data(dialog, "response", G_CALLBACK(on_button_response), new ButtonDone(std::move(done)),
+                          free_callback<ButtonDone>, GConnectFlags(0));
+    gtk_widget_show_all(dialog);
+}
+
+}  // namespace
+
+std::optional<FileAnswer> GtkDialogService::pick_file(const std::vector<FileFilter>& filters) {
+    return show_and_wait<std::optional<FileAnswer>>([filters](FileDone done) {
+        start_file_dialog(GTK_FILE_CHOOSER_ACTION_OPEN, filters, {}, std::move(done));
+    });
+}
+
+std::optional<FileAnswer> GtkDialogService::save_file(const std::vector<FileFilter>& filters,
+                                                      const std::string& default_name) {
+    return show_and_wait<std::optional<FileAnswer>>([filters, default_name](FileDone done) {
+        start_file_dialog(GTK_FILE_CHOOSER_ACTION_SAVE, filters, default_name, std::move(done));
+    });
+}
+
+bool GtkDialogService::ask_yes_no(const MessageRequest& request) {
+    return show_and_wait<bool>([request](std::function<void(bool)> done) {
+        start_message_dialog(request, GTK_BUTTONS_YES_NO,
+                             [done = std::move(done)](gint response) { done(response == GTK_RESPONSE_YES); });
+    });
+}
+
+void show_message_box(const MessageRequest& request, bool ok_cancel, std::function<void(bool)> done) {
+    invoke_on_main([request, ok_cancel, done = std::move(done)] {
+        start_message_dialog(request, ok_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK,
+                             [done](gint response) {
+                                 if (done) done(response == GTK_RESPONSE_OK);
+                             });
+    });
+}
+
+}  // namespace kivo::dialogs

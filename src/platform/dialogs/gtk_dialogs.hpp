@@ -1,0 +1,24 @@
+#pragma once
+// Native dialogs on GTK 3. Every dialog is made and shown on the main thread with no parent
+// window; the calling task waits for the answer.
+
+#include <functional>
+#include <string>
+
+#include "platform/dialogs/dialogs.hpp"
+
+namespace kivo::dialogs {
+
+class GtkDialogService final : public DialogService {
+public:
+    std::optional<FileAnswer> pick_file(const std::vector<FileFilter>& filters) override;
+    std::optional<FileAnswer> save_file(const std::vector<FileFilter>& filters,
+                                        const std::string& default_name) override;
+    bool ask_yes_no(const MessageRequest& request) override;
+};
+
+// Shows a message box and returns at once, from any thread; `done` runs on the main thread
+// with true for OK once the box is closed.
+void show_message_box(const MessageRequest& request, bool ok_cancel, std::function<void(bool)> done);
+
+}  // namespace kivo::dialogs

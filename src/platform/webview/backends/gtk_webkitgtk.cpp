@@ -1,0 +1,376 @@
+// GTK 3 + WebKitGTK 4.1 backend of the shell: windows, the kivo: scheme serving the asset
+// table, the script-message bridge and WebDriver automation for the test build.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "platform/webview/shell.hpp"
+
+namespace kivo::webview {
+
+namespace {
+
+constexpr std::string_view page_origin = "kivo://localhost/";
+
+// GLib callbacks carry one heap std::function, freed by GLib when the source is done.
+void invoke_on_main(std::function<void()> work) {
+    auto* heap = new std::function<void()>(std::move(work));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+std::string js_string_property(JSCValue* object, const char* name) {
+    JSCValue* value = jsc_value_object_get_property(object, name);
+    std::string out;
+    if (value && jsc_value_is_string(value)) {
+        char* text = jsc_value_to_string(value);
+        out = text;
+        g_free(text);
+    }
+    if (value) g_object_unref(value);
+    return out;
+}
+
+class GtkApp;
+
+struct Window {
+    GtkApp* app = nullptr;
+    std::string label;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    bool loaded_once = false;
+};
+
+class GtkApp final : public App {
+public:
+    GtkApp(AppBuilder builder, HostConfig config, BackendOptions options)
+        : builder_(std::move(builder)), config_(std::move(config)), options_(std::move(options)),
+          router_(builder_, config_, bus_) {}
+
+    std::expected<void, std::string> start() {
+        context_ = webkit_web_context_new();
+        auto* security = webkit_web_context_get_security_manager(context_);
+        webkit_security_manager_register_uri_scheme_as_secure(security, "kivo");
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "kivo");
+        webkit_web_context_register_uri_scheme(context_, "kivo", &GtkApp::serve, this, nullptr);
+        if (config_.default_icon.rgba.size() ==
+            static_cast<std::size_t>(config_.default_icon.width * config_.default_icon.height * 4)) {
+            GdkPixbuf* icon = gdk_pixbuf_new_from_data(config_.default_icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                       config_.default_icon.width, config_.default_icon.height,
+                                                       config_.default_icon.width * 4, nullptr, nullptr);
+            gtk_window_set_default_icon(icon);
+            g_object_unref(icon);
+        }
+        if (options_.automation) {
+            webkit_web_context_set_automation_allowed(context_, TRUE);
+            g_signal_connect(context_, "automation-started", G_CALLBACK(&GtkApp::automation_started), this);
+        }
+        return {};
+    }
+
+    const HostConfig& config() const override { return config_; }
+
+    std::expected<void, std::string> create_window(const WindowSpec& spec) override {
+        if (find(spec.label)) return std::unexpected(fmt::format("a window with the label `{}` already exists", spec.label));
+        make_window(spec);
+        return {};
+    }
+
+    std::vector<std::string> window_labels() const override {
+        std::vector<std::string> labels;
+        for (const auto& w : windows_) labels.push_back(w->label);
+        return labels;
+    }
+
+    std::optional<nlohmann::json> window_query(std::string_view label, std::string_view query) const override {
+        const Window* w = find(label);
+        if (!w) return std::nullopt;
+        GtkWindow* win = GTK_WINDOW(w->window);
+        int scale = gtk_widget_get_scale_factor(w->window);
+        auto state = [&](GdkWindowState flag) {
+            GdkWindow* gdk = gtk_widget_get_window(w->window);
+            return gdk && (gdk_window_get_state(gdk) & flag) != 0;
+        };
+        if (query == "title") return nlohmann::json(gtk_window_get_title(win) ? gtk_window_get_title(win) : "");
+        if (query == "inner_size" || query == "outer_size") {
+            int width = 0, height = 0;
+            if (query == "inner_size") {
+                GtkAllocation a;
+                gtk_widget_get_allocation(GTK_WIDGET(w->view), &a);
+                width = a.width;
+                height = a.height;
+            } else {
+                gtk_window_get_size(win, &width, &height);
+            }
+            return nlohmann::json{{"width", width * scale}, {"height", height * scale}};
+        }
+        if (query == "scale_factor") return nlohmann::json(scale);
+        if (query == "is_focused") return nlohmann::json(static_cast<bool>(gtk_window_is_active(win)));
+        if (query == "is_visible") return nlohmann::json(static_cast<bool>(gtk_widget_get_visible(w->window)));
+        if (query == "is_resizable") return nlohmann::json(static_cast<bool>(gtk_window_get_resizable(win)));
+        if (query == "is_maximized") return nlohmann::json(static_cast<bool>(gtk_window_is_maximized(win)));
+        if (query == "is_fullscreen") return nlohmann::json(state(GDK_WINDOW_STATE_FULLSCREEN));
+        return std::nullopt;
+    }
+
+    void emit(std::string_view event, const nlohmann::json& payload) override {
+        deliver(std::string(event), payload, std::nullopt);
+    }
+
+    void emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) override {
+        deliver(std::string(event), payload, std::string(target));
+    }
+
+    void post(std::function<void()> work) override { invoke_on_main(std::move(work)); }
+
+    [[noreturn]] void run() override {
+        g_idle_add_full(
+            G_PRIORITY_HIGH,
+            [](gpointer data) -> gboolean {
+                static_cast<GtkApp*>(data)->create_start_windows();
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
+        gtk_main();
+        quit();
+    }
+
+private:
+    Window* find(std::string_view label) const {
+        for (const auto& w : windows_)
+            if (w->label == label) return w.get();
+        return nullptr;
+    }
+
+    [[noreturn]] static void quit() {
+        std::fflush(nullptr);
+        // Command tasks may still run on the runtime's threads; end without tearing them down.
+        std::_Exit(0);
+    }
+
+    void create_start_windows() {
+        for (const auto& spec : config_.windows) {
+            if (!spec.create_at_start) continue;
+            if (auto made = create_window(spec); !made) {
+                std::fprintf(stderr, "Failed to setup app: %s\n", made.error().c_str());
+                std::fflush(stderr);
+                std::_Exit(101);
+            }
+        }
+    }
+
+    Window* make_window(const WindowSpec& spec) {
+        auto owned = std::make_unique<Window>();
+        Window* w = owned.get();
+        w->app = this;
+        w->label = spec.label;
+
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        std::string script = page_script(builder_, spec.label);
+        WebKitUserScript* user_script =
+            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, user_script);
+        webkit_user_script_unref(user_script);
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "kivo", nullptr);
+        g_signal_connect(content, "script-message-with-reply-received::kivo", G_CALLBACK(&GtkApp::on_message), w);
+
+        w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                               content, "is-controlled-by-automation", options_.automation, nullptr));
+        g_object_unref(content);
+        g_signal_connect(w->view, "load-changed", G_CALLBACK(&GtkApp::on_load_changed), w);
+        g_signal_connect(w->view, "decide-policy", G_CALLBACK(&GtkApp::on_decide_policy), w);
+
+        w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_title(GTK_WINDOW(w->window), spec.title.c_str());
+        gtk_window_set_default_size(GTK_WINDOW(w->window), spec.width, spec.height);
+        gtk_window_set_resizable(GTK_WINDOW(w->window), spec.resizable);
+        gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
+        g_signal_connect(w->window, "destroy", G_CALLBACK(&GtkApp::on_destroy), w);
+
+        windows_.push_back(std::move(owned));
+        std::string uri = fmt::format("{}{}", page_origin, spec.page);
+        webkit_web_view_load_uri(w->view, uri.c_str());
+        gtk_widget_show_all(w->window);
+        return w;
+    }
+
+    void deliver(std::string event, nlohmann::json payload, std::optional<std::string> only) {
+        invoke_on_main([this, event = std::move(event), payload = std::move(payload), only = std::move(only)] {
+            for (const auto& target : bus_.targets(event, only)) {
+                Window* w = find(target.label);
+                if (!w) continue;
+                std::string script = fmt::format("window.__KIVO__&&window.__KIVO__._deliver({});",
+                                                 delivery_json(event, target.handler, payload));
+                webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                    nullptr);
+            }
+        });
+    }
+
+    static void serve(WebKitURISchemeRequest* request, gpointer data) {
+        auto* app = static_cast<GtkApp*>(data);
+        std::string path = webkit_uri_scheme_request_get_path(request);
+        if (path.empty() || path == "/") path = "/index.html";
+        auto asset = find_asset(app->config_.assets, path);
+        std::expected<std::string, std::string> body =
+            asset ? decompress(*asset) : std::unexpected(std::string("not found"));
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Security-Policy", policy_for(app->config_, path).c_str());
+        soup_message_headers_append(headers, "Cache-Control", "no-store");
+        int status = 200;
+        std::string content_type(mime_type(path));
+        if (!body) {
+            status = asset ? 500 : 404;
+            body = fmt::format("{} {}", status, asset ? body.error() : "not found");
+            content_type = "text/plain";
+        }
+        auto* text = new std::string(std::move(*body));
+        GInputStream* stream = g_memory_input_stream_new_from_data(
+            text->data(), static_cast<gssize>(text->size()), [](gpointer) {});
+        g_object_set_data_full(G_OBJECT(stream), "kivo-body", text,
+                               [](gpointer p) { delete static_cast<std::string*>(p); });
+        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(text->size()));
+        webkit_uri_scheme_response_set_status(response, status, nullptr);
+        webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+        webkit_uri_scheme_response_set_http_headers(response, headers);
+        webkit_uri_scheme_request_finish_with_response(request, response);
+        g_object_unref(response);
+        g_object_unref(stream);
+    }
+
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer data) {
+        auto* w = static_cast<Window*>(data);
+        const char* uri = webkit_web_view_get_uri(w->view);
+        if (!uri || !std::string_view(uri).starts_with(page_origin)) {
+            webkit_script_message_reply_return_error_message(reply, "Commands are only accepted from kivo's own pages");
+            return TRUE;
+        }
+        if (!jsc_value_is_object(value)) {
+            webkit_script_message_reply_return_error_message(reply, "Invalid invocation key");
+            return TRUE;
+        }
+        JSCContext* js = jsc_value_get_context(value);
+        g_object_ref(js);
+        webkit_script_message_reply_ref(reply);
+        std::string name = js_string_property(value, "cmd");
+        // The answer may come from a worker thread; the reply is only touched on the main thread.
+        Responder responder(
+            [js, reply](Answer answer) {
+                invoke_on_main([js, reply, answer = std::move(answer)] {
+                    if (answer) {
+                        JSCValue* text = jsc_value_new_string(js, answer->c_str());
+                        webkit_script_message_reply_return_value(reply, text);
+                        g_object_unref(text);
+                    } else {
+                        webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
+                    }
+                    webkit_script_message_reply_unref(reply);
+                    g_object_unref(js);
+                });
+            },
+            name);
+        CommandCall call{.name = name,
+                         .args = js_string_property(value, "args"),
+                         .window_label = w->label,
+                         .app = w->app,
+                         .responder = std::move(responder)};
+        w->app->router_.route(js_string_property(value, "key"), std::move(call));
+        return TRUE;
+    }
+
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        auto* w = static_cast<Window*>(data);
+        // A new document starts with no subscriptions; the old page's are gone with it.
+        if (event == WEBKIT_LOAD_COMMITTED) w->app->bus_.forget_window(w->label);
+        if (event == WEBKIT_LOAD_FINISHED && !w->loaded_once) {
+            w->loaded_once = true;
+            if (w->app->options_.on_first_load) w->app->options_.on_first_load(w->label);
+        }
+    }
+
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer) {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        std::string_view target = uri ? uri : "";
+        // The page never leaves the program's own origin; web links go to the opener instead.
+        if (!target.starts_with(page_origin) && !target.starts_with("about:")) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+    static void on_destroy(GtkWidget*, gpointer data) {
+        auto* w = static_cast<Window*>(data);
+        GtkApp* app = w->app;
+        bool main_window = w->label == "main";
+        app->bus_.forget_window(w->label);
+        std::erase_if(app->windows_, [w](const std::unique_ptr<Window>& p) { return p.get() == w; });
+        if (main_window || app->windows_.empty()) gtk_main_quit();
+    }
+
+    static void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+        auto* app = static_cast<GtkApp*>(data);
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, app->config_.identity.product_name.c_str());
+        const auto& v = app->config_.identity.semver;
+        webkit_application_info_set_version(info, v.major, v.minor, v.patch);
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkApp::automation_web_view), app);
+    }
+
+    // The driver's first browsing context is the main window; later ones get windows of
+    // their own, labelled so that no capability matches them.
+    static WebKitWebView* automation_web_view(WebKitAutomationSession*, gpointer data) {
+        auto* app = static_cast<GtkApp*>(data);
+        if (!app->main_handed_out) {
+            app->main_handed_out = true;
+            if (Window* main = app->find("main")) return main->view;
+        }
+        WindowSpec spec{.label = fmt::format("automation-{}", ++app->automation_windows),
+                        .title = "Automation", .width = 800, .height = 600};
+        return app->make_window(spec)->view;
+    }
+
+    AppBuilder builder_;
+    HostConfig config_;
+    BackendOptions options_;
+    EventBus bus_;
+    Router router_;
+    WebKitWebContext* context_ = nullptr;
+    std::vector<std::unique_ptr<Window>> windows_;
+    bool main_handed_out = false;
+    int automation_windows = 0;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<App>, std::string> build_app(AppBuilder builder, HostConfig config,
+                                                           BackendOptions options) {
+    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open a display for GTK"));
+    auto app = std::make_unique<GtkApp>(std::move(builder), std::move(config), std::move(options));
+    if (auto started = app->start(); !started) return std::unexpected(started.error());
+    return app;
+}
+
+}  // namespace kivo::webview

@@ -1,0 +1,68 @@
+// The page's side of the bridge. Called once per page with this window's boot values;
+// the invocation key stays inside this closure.
+function (boot) {
+  'use strict';
+  if (window.__KIVO__) return;
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kivo;
+  if (!channel) return;
+  const key = boot.key;
+
+  const failureText = (error) =>
+    error && typeof error.message === 'string' ? error.message : String(error);
+
+  const invoke = (cmd, args) => {
+    let text;
+    try {
+      text = JSON.stringify(args === undefined || args === null ? {} : args);
+    } catch (error) {
+      return Promise.reject(failureText(error));
+    }
+    return channel.postMessage({ key, cmd: String(cmd), args: text }).then(
+      (answer) => JSON.parse(answer),
+      (error) => { throw failureText(error); });
+  };
+
+  const handlers = new Map();
+  let nextHandler = 1;
+
+  // The handler is in place before the subscription is made, so no event slips between
+  // the native side registering it and the promise resolving here.
+  const listen = (event, handler) => {
+    const id = nextHandler++;
+    handlers.set(id, handler);
+    return invoke('event|listen', { event, handler: id }).then(
+      () => () => {
+        if (!handlers.delete(id)) return Promise.resolve();
+        return invoke('event|unlisten', { event, handler: id });
+      },
+      (error) => { handlers.delete(id); throw error; });
+  };
+
+  const deliver = (message) => {
+    const handler = handlers.get(message.handler);
+    if (!handler) return;
+    try {
+      handler({ event: message.event, id: message.handler, payload: message.payload });
+    } catch (error) {
+      console.error(error);
+    }
+  };
+
+  const api = {
+    label: boot.label,
+    invoke,
+    listen,
+    emit: (event, payload) => invoke('event|emit', { event, payload: payload === undefined ? null : payload }),
+    emitTo: (target, event, payload) =>
+      invoke('event|emit_to', { target, event, payload: payload === undefined ? null : payload }),
+    openUrl: (url) => invoke('opener|open_url', { url: String(url) }),
+    message: (message, options) => {
+      const o = options || {};
+      return invoke('dialog|message', {
+        message: String(message), title: o.title, kind: o.kind, buttons: o.buttons,
+      });
+    },
+  };
+  Object.defineProperty(api, '_deliver', { value: deliver });
+  Object.defineProperty(window, '__KIVO__', { value: Object.freeze(api), writable: false, configurable: false });
+}

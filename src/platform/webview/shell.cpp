@@ -1,0 +1,251 @@
+#include "platform/webview/shell.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+#include <sys/random.h>
+
+#include "platform/webview/scripts.hpp"
+
+namespace kivo::webview {
+
+struct Responder::State {
+    Deliver deliver;
+    std::string command;
+    std::atomic<bool> answered{false};
+    ~State() {
+        if (!answered.exchange(true) && deliver)
+            deliver(std::unexpected(fmt::format("Command {} ended without an answer", command)));
+    }
+};
+
+Responder::Responder(Deliver deliver, std::string command) : state_(std::make_shared<State>()) {
+    state_->deliver = std::move(deliver);
+    state_->command = std::move(command);
+}
+
+void Responder::answer(Answer answer) const {
+    if (state_->answered.exchange(true)) return;
+    state_->deliver(std::move(answer));
+}
+
+bool Responder::answered() const { return state_->answered.load(); }
+
+void EventBus::listen(std::string_view label, std::string_view event, std::uint64_t handler) {
+    std::lock_guard lock(mutex_);
+    subscriptions_.push_back({std::string(label), std::string(event), handler});
+}
+
+void EventBus::unlisten(std::string_view label, std::uint64_t handler) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(subscriptions_, [&](const Subscription& s) { return s.label == label && s.handler == handler; });
+}
+
+void EventBus::forget_window(std::string_view label) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(subscriptions_, [&](const Subscription& s) { return s.label == label; });
+}
+
+std::vector<EventBus::Target> EventBus::targets(std::string_view event, std::optional<std::string_view> only) const {
+    std::lock_guard lock(mutex_);
+    std::vector<Target> out;
+    for (const auto& s : subscriptions_)
+        if (s.event == event && (!only || s.label == *only)) out.push_back({s.label, s.handler});
+    return out;
+}
+
+std::string delivery_json(std::string_view event, std::uint64_t handler, const nlohmann::json& payload) {
+    nlohmann::json message = {{"event", event}, {"handler", handler}, {"payload", payload}};
+    return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::expected<std::string, std::string> make_invocation_key() {
+    std::array<unsigned char, 16> bytes{};
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(fmt::format("failed to make the invocation key: {}", std::strerror(errno)));
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    std::string key;
+    for (auto b : bytes) key += fmt::format("{:02x}", b);
+    return key;
+}
+
+std::expected<AppBuilder, std::string> AppBuilder::with_defaults() {
+    auto key = make_invocation_key();
+    if (!key) return std::unexpected(key.error());
+    AppBuilder builder;
+    builder.key_ = std::move(*key);
+    return builder;
+}
+
+AppBuilder& AppBuilder::plugin(Plugin plugin) {
+    plugins_.push_back(std::move(plugin));
+    return *this;
+}
+
+AppBuilder& AppBuilder::invoke_handler(CommandHandler handler) {
+    handler_ = std::move(handler);
+    return *this;
+}
+
+std::string page_script(const AppBuilder& builder, std::string_view window_label) {
+    nlohmann::json boot = {{"key", builder.invocation_key()}, {"label", window_label}};
+    std::string script = fmt::format("({})({});\n", bridge_script, boot.dump());
+    for (const auto& plugin : builder.plugins()) (script += plugin.page_script) += '\n';
+    return script;
+}
+
+namespace {
+
+constexpr std::string_view shell_version = "0.1.0";
+
+bool valid_event_name(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '/' || c == ':' || c == '_';
+    });
+}
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
+    return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
+}
+
+// The argument `key` of a shell command as a T, or the argument failure.
+template <class T>
+std::expected<T, std::string> arg(const nlohmann::json& args, std::string_view key, std::string_view command) {
+    auto it = args.find(key);
+    if (it == args.end() || it->is_null())
+        return std::unexpected(invalid_args(key, command, fmt::format("command {} missing required key {}", command, key)));
+    try {
+        return it->get<T>();
+    } catch (const nlohmann::json::exception& e) {
+        return std::unexpected(invalid_args(key, command, e.what()));
+    }
+}
+
+std::expected<std::string, std::string> event_arg(const nlohmann::json& args, std::string_view command) {
+    auto event = arg<std::string>(args, "event", command);
+    if (event && !valid_event_name(*event))
+        return std::unexpected("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+    return event;
+}
+
+}  // namespace
+
+Router::Router(const AppBuilder& builder, const HostConfig& config, EventBus& bus)
+    : key_(builder.invocation_key()),
+      plugins_(&builder.plugins()),
+      handler_(builder.handler()),
+      config_(&config),
+      bus_(&bus) {}
+
+void Router::route(std::string_view key, CommandCall call) const {
+    if (key.size() != key_.size() || key != key_) {
+        call.responder.reject("Invalid invocation key");
+        return;
+    }
+    auto bar = call.name.find('|');
+    if (bar == std::string::npos) {
+        if (handler_ && handler_(call)) return;
+        call.responder.reject(fmt::format("Command {} not found", call.name));
+        return;
+    }
+    if (!is_shell_command(call.name)) {
+        call.responder.reject(fmt::format("Command {} not found", call.name));
+        return;
+    }
+    if (!config_->grants.allows(call.name, call.window_label)) {
+        call.responder.reject(fmt::format("Command {} not allowed on window {}", call.name, call.window_label));
+        return;
+    }
+    nlohmann::json args = nlohmann::json::parse(call.args, nullptr, false);
+    if (args.is_discarded() || !args.is_object()) {
+        call.responder.reject(fmt::format("invalid args for command `{}`: not a JSON object", call.name));
+        return;
+    }
+    std::string_view group = std::string_view(call.name).substr(0, bar);
+    std::string_view command = std::string_view(call.name).substr(bar + 1);
+    bool handled = false;
+    if (group == "app" || group == "event" || group == "window" || group == "webview") {
+        handled = run_core(group, command, args, call);
+    } else {
+        for (const auto& plugin : *plugins_)
+            if (plugin.name == group && plugin.handle) handled = plugin.handle(command, args, call);
+    }
+    if (!handled) call.responder.reject(fmt::format("Command {} not found", call.name));
+}
+
+bool Router::run_core(std::string_view group, std::string_view command, const nlohmann::json& args,
+                      CommandCall& call) const {
+    const auto& respond = call.responder;
+    auto fail = [&](const std::string& message) { respond.reject(message); };
+    if (group == "event") {
+        if (command == "listen" || command == "unlisten") {
+            auto event = event_arg(args, call.name);
+            if (!event) return fail(event.error()), true;
+            auto handler = arg<std::uint64_t>(args, "handler", call.name);
+            if (!handler) return fail(handler.error()), true;
+            if (command == "listen")
+                bus_->listen(call.window_label, *event, *handler);
+            else
+                bus_->unlisten(call.window_label, *handler);
+            respond.resolve(command == "listen" ? std::to_string(*handler) : "null");
+            return true;
+        }
+        if (command == "emit" || command == "emit_to") {
+            std::string target;
+            if (command == "emit_to") {
+                auto t = arg<std::string>(args, "target", call.name);
+                if (!t) return fail(t.error()), true;
+                target = *t;
+            }
+            auto event = event_arg(args, call.name);
+            if (!event) return fail(event.error()), true;
+            nlohmann::json payload = args.contains("payload") ? args["payload"] : nlohmann::json();
+            if (!call.app) return fail("the application is not running"), true;
+            if (command == "emit")
+                call.app->emit(*event, payload);
+            else
+                call.app->emit_to(target, *event, payload);
+            respond.resolve("null");
+            return true;
+        }
+        return false;
+    }
+    if (group == "app") {
+        const auto& id = config_->identity;
+        std::optional<std::string> value;
+        if (command == "name") value = id.product_name;
+        if (command == "version") value = id.version;
+        if (command == "identifier") value = id.identifier;
+        if (command == "shell_version") value = std::string(shell_version);
+        if (!value) return false;
+        respond.resolve(nlohmann::json(*value).dump());
+        return true;
+    }
+    if (!call.app) return fail("the application is not running"), true;
+    if (group == "webview" && command == "get_all_webviews") {
+        respond.resolve(nlohmann::json(call.app->window_labels()).dump());
+        return true;
+    }
+    if (group == "window") {
+        std::string label = call.window_label;
+        if (auto it = args.find("label"); it != args.end() && it->is_string()) label = it->get<std::string>();
+        auto value = call.app->window_query(label, command);
+        if (!value) return fail(fmt::format("window not found: {}", label)), true;
+        respond.resolve(value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace kivo::webview

@@ -1,0 +1,173 @@
+#include "shell/lib.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <future>
+#include <memory>
+#include <optional>
+
+#include <fmt/format.h>
+#include <pthread.h>
+
+#include "platform/dialogs/gtk_dialogs.hpp"
+#include "platform/json/json.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/webview/plugins.hpp"
+#include "shell/commands.hpp"
+#include "shell/hosting.hpp"
+#include "shell/page_assets.hpp"
+
+namespace kivo {
+
+std::atomic<std::uint32_t> DISPLAY_WINDOW_COUNTER{1};
+
+namespace {
+
+constexpr std::array<std::string_view, 5> task_commands{"load_show", "save_show", "save_show_as",
+                                                        "confirm_discard_changes", "import_pdf_show"};
+constexpr std::string_view display_command = "open_display_window";
+
+[[noreturn]] void fail_start(const std::string& message) {
+    std::fputs(message.c_str(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    std::_Exit(101);
+}
+
+// Runs a body on the main thread from a task and waits for what it answers.
+webview::Answer on_main_thread(webview::App* app, std::function<webview::Answer()> body) {
+    if (!app) return std::unexpected(std::string("the application is not running"));
+    auto promise = std::make_shared<std::promise<webview::Answer>>();
+    auto answer = promise->get_future();
+    app->post([promise, body = std::move(body)] { promise->set_value(body()); });
+    return answer.get();
+}
+
+void run_task_command(const webview::CommandCall& call, dialogs::DialogService& dialogs) {
+    auto args = json::parse(call.args, json::ARGUMENT_MAX_OPEN_CONTAINERS);
+    if (!args) {
+        call.responder.reject(fmt::format("invalid args for command `{}`: {}", call.name, args.error()));
+        return;
+    }
+    webview::App* app = call.app;
+    CommandContext context{
+        .dialogs = dialogs,
+        .emit =
+            [app](std::string_view event, const nlohmann::json& payload) {
+                if (app) app->emit(event, payload);
+            },
+        .open_display_window = [app] { return on_main_thread(app, [app] { return open_display_window(app); }); },
+    };
+    try {
+        auto answer = run_command(call.name, *args, context);
+        if (!answer) {
+            call.responder.reject(fmt::format("Command {} not found", call.name));
+            return;
+        }
+        call.responder.answer(std::move(*answer));
+    } catch (const std::exception& e) {
+        call.responder.reject(fmt::format("Command {} failed: {}", call.name, e.what()));
+    }
+}
+
+struct ConfigSlot {
+    const std::function<webview::HostConfig()>* build = nullptr;
+    std::optional<webview::HostConfig> value{};
+};
+
+void* configuration_thread(void* data) {
+    auto* slot = static_cast<ConfigSlot*>(data);
+    pthread_setname_np(pthread_self(), "kivo-config");
+    try {
+        slot->value = (*slot->build)();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "thread 'kivo-config' failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "thread 'kivo-config' failed: unknown error\n");
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+webview::WindowSpec display_window_spec(std::uint32_t number) {
+    return {.label = fmt::format("live-display-{}", number),
+            .title = "Live Display",
+            .page = "index.html",
+            .width = 1280,
+            .height = 720,
+            .resizable = true};
+}
+
+webview::Answer open_display_window(webview::App* app) {
+    if (!app) return std::unexpected(std::string("the application handle is not available"));
+    std::uint32_t number = DISPLAY_WINDOW_COUNTER.fetch_add(1);
+    webview::WindowSpec spec = display_window_spec(number);
+    if (auto made = app->create_window(spec); !made) return std::unexpected(made.error());
+    return nlohmann::json(spec.label).dump();
+}
+
+bool dispatch_command(webview::CommandCall& call, dialogs::DialogService& dialogs) {
+    const std::string& name = call.name;
+    if (name == display_command) {
+        call.responder.answer(open_display_window(call.app));
+        return true;
+    }
+    for (auto command : task_commands) {
+        if (name.size() != command.size() || name != command) continue;
+        // The task owns the call; the dispatcher neither waits for it nor keeps it.
+        runtime::spawn([call, &dialogs] { run_task_command(call, dialogs); });
+        return true;
+    }
+    return false;
+}
+
+webview::HostConfig build_configuration(const std::function<webview::HostConfig()>& build) {
+    ConfigSlot slot{.build = &build};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024);
+    pthread_t thread;
+    int error = pthread_create(&thread, &attributes, configuration_thread, &slot);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) fail_start(fmt::format("unable to create thread with 8MiB stack: {}", std::strerror(error)));
+    if (int joined = pthread_join(thread, nullptr); joined != 0)
+        fail_start(fmt::format("failed to join the configuration thread: {}", std::strerror(joined)));
+    if (!slot.value) fail_start("the generated application configuration failed while it was being created");
+    return std::move(*slot.value);
+}
+
+void run_app() { run_app(LaunchOptions{}); }
+
+void run_app(LaunchOptions options) {
+    auto builder = webview::AppBuilder::with_defaults();
+    if (!builder) fail_start(fmt::format("failed to set up the application: {}", builder.error()));
+
+    // Made once and kept for the life of the process: tasks may use it until the very end.
+    dialogs::DialogService* dialog_service = options.dialogs ? options.dialogs : new dialogs::GtkDialogService();
+    builder->plugin(webview::opener_plugin());
+    builder->plugin(webview::dialog_plugin(
+        [](const webview::MessageBoxRequest& request, std::function<void(bool)> done) {
+            dialogs::MessageRequest message{request.title.empty() ? "kivo" : request.title, request.message,
+                                            request.kind};
+            dialogs::show_message_box(message, request.ok_cancel, std::move(done));
+        },
+        *dialog_service));
+    builder->invoke_handler(
+        [dialog_service](webview::CommandCall& call) { return dispatch_command(call, *dialog_service); });
+
+    auto configure = options.configure ? options.configure : [] { return build_app_context(page_assets()); };
+    webview::HostConfig config = build_configuration(configure);
+
+    auto app = webview::build_app(std::move(*builder), std::move(config),
+                                  {.automation = options.automation, .on_first_load = options.on_first_load});
+    if (!app) fail_start(fmt::format("error while running kivo application: {:?}", app.error()));
+    (*app)->run();
+    std::abort();  // run() never comes back
+}
+
+}  // namespace kivo
