@@ -5,3 +5,4 @@ kivo_add_test(text_lines_test SOURCES text_lines.cpp text_trim.cpp LIBS kivo_tex
 kivo_add_test(classify_rules_test SOURCES classify_rules.cpp LIBS kivo_classify)
 kivo_add_test(parse_script_test SOURCES parse_script.cpp LIBS kivo_parse)
 kivo_add_test(parse_cues_test SOURCES parse_cues.cpp LIBS kivo_parse)
+kivo_add_test(import_options_test SOURCES import_options_config.cpp LIBS kivo_import_options)

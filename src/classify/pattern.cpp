@@ -17,7 +17,7 @@ constexpr std::string_view WHITE_SPACE_CLASS_BODY =
 // Scratch space of one thread, shared by every pattern: none needs more than two pairs.
 struct Scratch {
     pcre2_match_data* data = pcre2_match_data_create(4, nullptr);
-    pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
+    pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 64 * 1024 * 1024, nullptr);
     pcre2_match_context* context = pcre2_match_context_create(nullptr);
     Scratch() { pcre2_jit_stack_assign(context, nullptr, stack); }
     Scratch(const Scratch&) = delete;

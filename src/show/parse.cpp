@@ -15,8 +15,6 @@ using classify::ClassifiedLine;
 using classify::HeadingKind;
 using classify::LineKind;
 
-bool is_blank(std::string_view s) { return text::trim_start(s).empty(); }
-
 Section implicit_scene(std::uint64_t& scene_counter) {
     Section scene = new_section(fmt::format("Scene {}", scene_counter));
     ++scene_counter;
@@ -35,14 +33,8 @@ std::optional<std::size_t> offset_after(std::string_view s, std::uint64_t count)
     return i;
 }
 
-// Whether `s` has `count` characters or more, walking no further than that.
 bool has_at_least(std::string_view s, std::uint64_t count) {
-    std::size_t i = 0;
-    for (std::uint64_t n = 0; n < count; ++n) {
-        if (i >= s.size()) return false;
-        i += text::decode_next(s, i).length;
-    }
-    return true;
+    return count == 0 || offset_after(s, count - 1).has_value();
 }
 
 std::optional<std::size_t> last_white_space(std::string_view s) {
@@ -203,7 +195,7 @@ void finish_act(std::optional<Section>& open_act, std::string& pending_text,
     if (!open_act) return;
     Section act = std::move(*open_act);
     open_act.reset();
-    if (act.sections.empty() && !is_blank(pending_text)) {
+    if (act.sections.empty() && !text::is_blank(pending_text)) {
         Section scene = implicit_scene(scene_counter);
         flush_pending_text(scene, pending_text, config);
         act.sections.push_back(std::move(scene));
@@ -251,7 +243,7 @@ std::vector<Section> parse_script_text(std::string_view text, const TextParseCon
                     finish_act(open_act, pending_text, top_sections, config, scene_counter);
                     open_act = new_section(line.text);
                 } else if (kind == HeadingKind::Scene) {
-                    if (!open_scene && !is_blank(pending_text)) {
+                    if (!open_scene && !text::is_blank(pending_text)) {
                         Section scene = implicit_scene(scene_counter);
                         flush_pending_text(scene, pending_text, config);
                         scene_home(open_act, top_sections).push_back(std::move(scene));
@@ -271,7 +263,7 @@ std::vector<Section> parse_script_text(std::string_view text, const TextParseCon
 
     finish_scene(open_scene, pending_text, open_act, top_sections, config);
     finish_act(open_act, pending_text, top_sections, config, scene_counter);
-    if (scene_counter == 1 && !is_blank(pending_text)) {
+    if (scene_counter == 1 && !text::is_blank(pending_text)) {
         Section scene = new_section("Scene 1");
         flush_pending_text(scene, pending_text, config);
         top_sections.push_back(std::move(scene));
