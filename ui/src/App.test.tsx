@@ -1,4 +1,5 @@
 import { act, fireEvent, render, waitFor } from "@testing-library/react";
+import { StrictMode } from "react";
 import { describe, expect, it, vi } from "vitest";
 import App from "@/App";
 import { isDisplayWindow } from "@/app/roles";
@@ -113,6 +114,21 @@ describe("main composition", () => {
     act(() => store.getState().setMode("perform"));
     act(() => store.getState().setMode("edit"));
     expect(fakeShell.listenerCount(IMPORT_PROGRESS_EVENT)).toBe(1);
+  });
+
+  it("under React's strict mode still holds one listener and saves once per key press", async () => {
+    store.setState({ filePath: "/shows/a.kivo" });
+    render(
+      <StrictMode>
+        <App />
+      </StrictMode>,
+    );
+    await waitFor(() => expect(fakeShell.listenerCount(IMPORT_PROGRESS_EVENT)).toBe(1));
+    await act(async () => undefined);
+    expect(fakeShell.listenerCount(IMPORT_PROGRESS_EVENT)).toBe(1);
+    fireEvent.keyDown(window, { key: "s", code: "KeyS", ctrlKey: true });
+    await act(async () => undefined);
+    expect(fakeShell.callsOf("save_show")).toHaveLength(1);
   });
 
   it("removes its listener when the page goes away", async () => {

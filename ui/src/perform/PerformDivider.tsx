@@ -1,0 +1,15 @@
+import { TableCell, TableRow } from "@/components/ui/table";
+
+export function PerformDivider({ title }: { title: string }) {
+  return (
+    <TableRow data-slot="perform-divider" className="border-0 hover:bg-transparent">
+      <TableCell colSpan={2} className="p-0">
+        <div className="flex items-center gap-3 py-2">
+          <span aria-hidden="true" className="h-px flex-1 bg-border" />
+          <span className="text-xs font-semibold tracking-wider text-muted-foreground uppercase">{title}</span>
+          <span aria-hidden="true" className="h-px flex-1 bg-border" />
+        </div>
+      </TableCell>
+    </TableRow>
+  );
+}

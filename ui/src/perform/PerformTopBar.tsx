@@ -1,0 +1,31 @@
+import { Monitor, Pen } from "lucide-react";
+import { Button } from "@/components/ui/button";
+import { openDisplayWindow } from "@/lib/commands";
+
+export interface PerformTopBarProps {
+  activeCueText: string | null;
+  onBackToEdit: () => void;
+}
+
+// The window's answer (its label) is not needed, and a window that fails to open is not reported.
+function openDisplay(): void {
+  openDisplayWindow().catch(() => undefined);
+}
+
+export function PerformTopBar({ activeCueText, onBackToEdit }: PerformTopBarProps) {
+  return (
+    <header data-slot="perform-top-bar" className="flex w-full shrink-0 items-center gap-4 bg-black px-8 py-6">
+      <div data-slot="perform-cue-display" className="flex flex-1 items-center justify-center">
+        {activeCueText ? <p className="text-center text-2xl font-bold text-white">{activeCueText}</p> : null}
+      </div>
+      <Button variant="outline" size="sm" aria-label="Open live display window" onClick={openDisplay}>
+        <Monitor />
+        Open Display
+      </Button>
+      <Button variant="outline" size="sm" aria-label="Back to edit mode" onClick={onBackToEdit}>
+        <Pen />
+        Back to Edit
+      </Button>
+    </header>
+  );
+}
