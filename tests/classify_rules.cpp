@@ -119,6 +119,8 @@ struct HeadingCase {
     std::optional<HeadingKind> kind;
 };
 
+void PrintTo(const HeadingCase& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
+
 class HeadingKindOf : public testing::TestWithParam<HeadingCase> {};
 
 TEST_P(HeadingKindOf, TrimsAndTestsActSceneDivision) {

@@ -20,6 +20,8 @@ struct Accepted {
     TextParseConfig config;
 };
 
+void PrintTo(const Accepted& c, std::ostream* os) { *os << c.json; }
+
 class AcceptedConfigs : public testing::TestWithParam<Accepted> {};
 
 TEST_P(AcceptedConfigs, AreRead) {
@@ -44,6 +46,8 @@ struct Refused {
     std::string json;
     std::string reason;
 };
+
+void PrintTo(const Refused& c, std::ostream* os) { *os << c.json; }
 
 class RefusedConfigs : public testing::TestWithParam<Refused> {};
 

@@ -176,6 +176,8 @@ struct NoiseCase {
     bool kept;
 };
 
+void PrintTo(const NoiseCase& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
+
 class NoiseCues : public testing::TestWithParam<NoiseCase> {};
 
 TEST_P(NoiseCues, ImportCleanUpKeepsOnlyCuesWithWords) {
