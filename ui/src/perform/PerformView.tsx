@@ -54,15 +54,18 @@ export function PerformView() {
   const positions = useMemo(() => cuePositions(items), [items]);
   const active = activeCueText(items, activeIndex);
 
-  const latest = useRef({ items, positions, active });
-  latest.current = { items, positions, active };
+  const latest = useRef({ items, positions });
+  latest.current = { items, positions };
 
   useEffect(() => bindPerformKeys(() => latest.current), []);
 
-  // One subscription for the view's life that always answers with the text active at that moment,
-  // so no request can fall into a gap between an old subscription and its replacement.
+  // One subscription for the view's life that answers with the text active at that moment, so no
+  // request can fall into the gap between an old subscription and its replacement.
   useEffect(
-    () => subscribe(DISPLAY_EVENTS.REQUEST_ACTIVE_CUE, () => broadcastCue(latest.current.active)),
+    () =>
+      subscribe(DISPLAY_EVENTS.REQUEST_ACTIVE_CUE, () =>
+        broadcastCue(activeCueText(latest.current.items, useShowStore.getState().activeIndex)),
+      ),
     [],
   );
 
