@@ -1,1 +1,0 @@
-export { ImportOverlay } from "@/import/ImportOverlay";

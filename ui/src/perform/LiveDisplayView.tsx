@@ -1,1 +1,0 @@
-export { LiveDisplayView } from "@/display/LiveDisplayView";
