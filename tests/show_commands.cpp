@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/dialogs/scripted.hpp"
+#include "show/commands.hpp"
+#include "show/show_json.hpp"
+#include "show_test_support.hpp"
+
+namespace {
+
+using kivo::Section;
+using kivo::Show;
+using kivo::dialogs::ScriptedAnswer;
+using kivo::dialogs::ScriptedDialogs;
+using kivo::testing_support::exists;
+using kivo::testing_support::read_file;
+using kivo::testing_support::ScratchFolder;
+using kivo::testing_support::write_file;
+
+const std::string PICK_LINE = R"(pick_file {"filters":[{"name":"kivo show","extensions":["kivo"]}]})";
+const std::string DISCARD_LINE =
+    R"(ask_yes_no {"title":"Unsaved changes","message":"The current show has unsaved changes that will be lost.","kind":"info"})";
+
+std::string save_line(const std::string& name) {
+    return R"(save_file {"filters":[{"name":"kivo show","extensions":["kivo"]}],"defaultName":")" + name + "\"}";
+}
+
+std::string serialized(const kivo::LoadedShow& loaded) {
+    std::string out;
+    kivo::serialize_loaded_show(loaded, out);
+    return out;
+}
+
+TEST(ConfirmDiscardChanges, AnswersTrueWithoutADialogWhenClean) {
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(kivo::confirm_discard_changes(dialogs, false));
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST(ConfirmDiscardChanges, AsksWhenDirtyAndAnswersTheChoice) {
+    ScriptedDialogs dialogs({ScriptedAnswer::yes(), ScriptedAnswer::no()});
+    EXPECT_TRUE(kivo::confirm_discard_changes(dialogs, true));
+    EXPECT_FALSE(kivo::confirm_discard_changes(dialogs, true));
+    EXPECT_EQ(dialogs.shown(), (std::vector<std::string>{DISCARD_LINE, DISCARD_LINE}));
+}
+
+class LoadShowTest : public testing::Test {
+protected:
+    std::string put(const std::string& name, const std::string& bytes) {
+        const auto path = folder.file(name);
+        write_file(path, bytes);
+        return path;
+    }
+    ScratchFolder folder;
+    ScriptedDialogs no_dialogs;
+};
+
+const std::string VALID =
+    R"({"format":"kivo","version":0,"show":{"title":"T","description":"","sections":[{"id":"s","title":"S","cues":[{"id":"c","text":"x"}]}]}})";
+const std::string VALID_WRITTEN_BACK =
+    R"({"format":"kivo","version":0,"show":{"title":"T","description":"","sections":[{"id":"s","title":"S","sections":[],"cues":[{"id":"c","text":"x"}]}]}})";
+
+TEST_F(LoadShowTest, ReadsAGivenPathWithoutADialogWhateverItsExtension) {
+    const auto path = put("script.txt", VALID);
+    const auto loaded = kivo::load_show(no_dialogs, path);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    ASSERT_TRUE(loaded->has_value());
+    EXPECT_EQ(serialized(**loaded), R"({"path":")" + path + R"(","showFile":)" + VALID_WRITTEN_BACK + "}");
+    EXPECT_TRUE(no_dialogs.shown().empty());
+}
+
+TEST_F(LoadShowTest, ReadsThroughTheOpenDialog) {
+    const auto path = put("a.kivo", VALID);
+    ScriptedDialogs dialogs({ScriptedAnswer::file(path)});
+    const auto loaded = kivo::load_show(dialogs, std::nullopt);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    ASSERT_TRUE(loaded->has_value());
+    EXPECT_EQ((*loaded)->path, path);
+    EXPECT_EQ(dialogs.shown(), std::vector<std::string>{PICK_LINE});
+}
+
+TEST_F(LoadShowTest, TurnsAFileUrlIntoItsPath) {
+    const auto path = put("with space.kivo", VALID);
+    ScriptedDialogs dialogs({ScriptedAnswer::file("file://" + folder.path() + "/with%20space.kivo")});
+    const auto loaded = kivo::load_show(dialogs, std::nullopt);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    EXPECT_EQ((*loaded)->path, path);
+}
+
+TEST_F(LoadShowTest, AnswersNothingWhenTheDialogIsCancelled) {
+    ScriptedDialogs dialogs({ScriptedAnswer::cancel()});
+    const auto loaded = kivo::load_show(dialogs, std::nullopt);
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_FALSE(loaded->has_value());
+}
+
+TEST_F(LoadShowTest, FailsOnAUrlThatIsNoLocalFile) {
+    ScriptedDialogs dialogs({ScriptedAnswer::file("https://example.invalid/a.kivo")});
+    const auto loaded = kivo::load_show(dialogs, std::nullopt);
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error(),
+              "Failed to resolve chosen path: the URL https://example.invalid/a.kivo does not name a local file");
+}
+
+TEST_F(LoadShowTest, HandsADialogPathBackAsLossyText) {
+    const auto path = put("caf\xe9.kivo", VALID);
+    ScriptedDialogs dialogs({ScriptedAnswer::file(path)});
+    const auto loaded = kivo::load_show(dialogs, std::nullopt);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    EXPECT_EQ((*loaded)->path, folder.file("caf\xef\xbf\xbd.kivo"));
+}
+
+struct LoadFailure {
+    std::string name;
+    std::string bytes;  // the file's content; "<missing>" for no file
+    std::string message_after_path;  // appended to "Failed to read {path}: " when it starts with ':'
+};
+
+class LoadShowFails : public LoadShowTest, public testing::WithParamInterface<LoadFailure> {};
+
+TEST_P(LoadShowFails, WithTheStepsMessage) {
+    const auto path = GetParam().bytes == "<missing>" ? folder.file("missing.kivo") : put("f.kivo", GetParam().bytes);
+    const auto loaded = kivo::load_show(no_dialogs, path);
+    ASSERT_FALSE(loaded.has_value());
+    std::string expected = GetParam().message_after_path;
+    if (expected.starts_with(":")) expected = "Failed to read " + path + expected;
+    EXPECT_EQ(loaded.error(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadShowFails,
+    testing::Values(
+        LoadFailure{"Missing", "<missing>", ": No such file or directory (os error 2)"},
+        LoadFailure{"NotUtf8", "{\"format\":\"k\xff\"}", ": stream did not contain valid UTF-8"},
+        LoadFailure{"Empty", "", "Failed to parse show file: EOF while parsing a value at line 1 column 1"},
+        LoadFailure{"NotJson", "<show title=\"Hamlet\"/>\n", "Failed to parse show file: expected value at line 1 column 1"},
+        LoadFailure{"VersionOne", R"({"format":"kivo","version":1,"show":{"title":"T","description":""}})",
+                    "Show file is invalid:\n$.version: expected constant 0, found 1"},
+        LoadFailure{"DuplicateTitleAfterTheSchemaPassed",
+                    R"({"format":"kivo","version":0,"show":{"title":"A","title":"B","description":""}})",
+                    "Failed to parse show file: duplicate field `title` at line 1 column 50"}),
+    [](const testing::TestParamInfo<LoadFailure>& info) { return info.param.name; });
+
+struct NameCase {
+    std::string title;
+    std::string name;
+};
+
+class DefaultShowFileName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(DefaultShowFileName, FromTheTitle) { EXPECT_EQ(kivo::default_show_file_name(GetParam().title), GetParam().name); }
+
+INSTANTIATE_TEST_SUITE_P(Titles, DefaultShowFileName,
+                         testing::Values(NameCase{"My Show", "My Show.kivo"}, NameCase{"", "show.kivo"},
+                                         NameCase{"   ", "show.kivo"}, NameCase{"\xe3\x80\x80\t\n", "show.kivo"},
+                                         NameCase{"Act 1: Prologue?", "Act 1- Prologue-.kivo"},
+                                         NameCase{"Scene 1.2", "Scene 1-2.kivo"},
+                                         NameCase{"  a\tb  c--d__e  ", "a\tb  c--d__e.kivo"},
+                                         NameCase{"\xc3\x89t\xc3\xa9 \xe2\x85\xa7 \xc2\xbd", "\xc3\x89t\xc3\xa9 \xe2\x85\xa7 \xc2\xbd.kivo"},
+                                         NameCase{"a/b\\c\xf0\x9f\x8e\xad", "a-b-c-.kivo"}));
+
+struct ExtensionCase {
+    std::string path;
+    std::string final_path;
+};
+
+class EnsureShowExtension : public testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(EnsureShowExtension, ReplacesOnlyTheLastExtension) {
+    EXPECT_EQ(kivo::ensure_show_extension(GetParam().path), GetParam().final_path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, EnsureShowExtension,
+                         testing::Values(ExtensionCase{"/d/Hamlet", "/d/Hamlet.kivo"},
+                                         ExtensionCase{"/d/Hamlet.txt", "/d/Hamlet.kivo"},
+                                         ExtensionCase{"/d/Hamlet.KIVO", "/d/Hamlet.kivo"},
+                                         ExtensionCase{"/d/Hamlet.kivo", "/d/Hamlet.kivo"},
+                                         ExtensionCase{"/d/.kivo", "/d/.kivo.kivo"},
+                                         ExtensionCase{"/d/Hamlet.", "/d/Hamlet.kivo"},
+                                         ExtensionCase{"/d/a.b.c", "/d/a.b.kivo"},
+                                         ExtensionCase{"/d.x/Hamlet", "/d.x/Hamlet.kivo"},
+                                         ExtensionCase{"Hamlet", "Hamlet.kivo"}, ExtensionCase{"/", "/"},
+                                         ExtensionCase{"/d/..", "/d/.."}, ExtensionCase{"", ""}));
+
+TEST(SaveShowAs, OffersTheDefaultNameAndWritesTheFinalPath) {
+    ScratchFolder folder;
+    ScriptedDialogs dialogs({ScriptedAnswer::file(folder.file("Hamlet.txt"))});
+    const auto saved = kivo::save_show_as(dialogs, Show{"Act 1: Prologue?", "", {}});
+    ASSERT_TRUE(saved.has_value()) << saved.error();
+    EXPECT_EQ(**saved, folder.file("Hamlet.kivo"));
+    EXPECT_EQ(dialogs.shown(), std::vector<std::string>{save_line("Act 1- Prologue-.kivo")});
+    EXPECT_EQ(read_file(folder.file("Hamlet.kivo")),
+              R"({"format":"kivo","version":0,"show":{"title":"Act 1: Prologue?","description":"","sections":[]}})");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"Hamlet.kivo"});
+}
+
+TEST(SaveShowAs, WritesNothingWhenCancelled) {
+    ScratchFolder folder;
+    ScriptedDialogs dialogs({ScriptedAnswer::cancel()});
+    const auto saved = kivo::save_show_as(dialogs, Show{"", "", {}});
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(saved->has_value());
+    EXPECT_EQ(dialogs.shown(), std::vector<std::string>{save_line("show.kivo")});
+    EXPECT_TRUE(folder.names().empty());
+}
+
+TEST(SaveShowAs, AsksFirstThenRefusesAnInvalidShowWithoutWriting) {
+    ScratchFolder folder;
+    ScriptedDialogs dialogs({ScriptedAnswer::file(folder.file("bad"))});
+    const auto saved = kivo::save_show_as(dialogs, Show{"T", "", {Section{"", "S", {}, {}}}});
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error(), "Show file is invalid:\n$.show.sections[0].id: must be at least 1 characters");
+    EXPECT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_FALSE(exists(folder.file("bad.kivo")));
+}
+
+TEST(SaveShow, WritesExactlyThePathItIsGiven) {
+    ScratchFolder folder;
+    ASSERT_TRUE(kivo::save_show(Show{"T", "", {}}, folder.file("plain")).has_value());
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"plain"});
+}
+
+TEST(ScriptedDialogs, RefusesAnAnswerThatDoesNotFit) {
+    ScriptedDialogs dialogs({ScriptedAnswer::yes()});
+    std::string problem;
+    dialogs.on_unanswered = [&](const std::string& p) { problem = p; };
+    EXPECT_THROW(kivo::load_show(dialogs, std::nullopt), std::logic_error);
+    EXPECT_EQ(problem, "the answer yes does not fit the dialog " + PICK_LINE);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "show/show_json.hpp"
+#include "show/writer.hpp"
+#include "show_test_support.hpp"
+
+namespace {
+
+using kivo::Cue;
+using kivo::Section;
+using kivo::Show;
+using kivo::testing_support::exists;
+using kivo::testing_support::read_file;
+using kivo::testing_support::ScratchFolder;
+using kivo::testing_support::write_file;
+
+Show small_show() { return {"Hamlet", "A play", {Section{"s1", "Act 1", {}, {Cue{"c1", "Who's there?"}}}}}; }
+
+const std::string SMALL_SHOW_TEXT =
+    R"({"format":"kivo","version":0,"show":{"title":"Hamlet","description":"A play","sections":[{"id":"s1","title":"Act 1","sections":[],"cues":[{"id":"c1","text":"Who's there?"}]}]}})";
+
+// Sections nested `depth` deep, the deepest holding one cue when `cue_at_bottom`.
+Show nested_show(int depth, bool cue_at_bottom) {
+    Section bottom{"s", "t", {}, {}};
+    if (cue_at_bottom) bottom.cues.push_back(Cue{"c", "x"});
+    for (int k = depth - 1; k >= 1; --k) bottom = Section{"s", "t", {std::move(bottom)}, {}};
+    return {"T", "", {std::move(bottom)}};
+}
+
+// Column of the opening bracket that makes `count` containers open at once; the test
+// shows hold no brackets inside strings.
+std::size_t column_of_open(const std::string& text, std::size_t count) {
+    std::size_t open = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '{' || text[i] == '[') {
+            if (++open == count) return i + 1;
+        } else if (text[i] == '}' || text[i] == ']') {
+            --open;
+        }
+    }
+    return 0;
+}
+
+TEST(WriteShowFile, WritesTheCompactEnvelopeAndNothingAfterIt) {
+    ScratchFolder folder;
+    const auto path = folder.file("empty.kivo");
+    ASSERT_TRUE(kivo::write_show_file(path, Show{"Empty", "", {}}).has_value());
+    EXPECT_EQ(read_file(path), R"({"format":"kivo","version":0,"show":{"title":"Empty","description":"","sections":[]}})");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"empty.kivo"});
+}
+
+TEST(WriteShowFile, WritesTheSameBytesTwiceAndReplacesALongerFile) {
+    ScratchFolder folder;
+    const auto path = folder.file("show.kivo");
+    write_file(path, std::string(5000, 'x'));
+    ASSERT_TRUE(kivo::write_show_file(path, small_show()).has_value());
+    EXPECT_EQ(read_file(path), SMALL_SHOW_TEXT);
+    ASSERT_TRUE(kivo::write_show_file(path, small_show()).has_value());
+    EXPECT_EQ(read_file(path), SMALL_SHOW_TEXT);
+}
+
+TEST(WriteShowFile, LeavesTheGivenShowUnchanged) {
+    ScratchFolder folder;
+    const Show show = small_show();
+    const Show before = show;
+    ASSERT_TRUE(kivo::write_show_file(folder.file("a.kivo"), show).has_value());
+    EXPECT_EQ(show, before);
+}
+
+struct InvalidShow {
+    std::string name;
+    Show show;
+    std::string message;
+};
+
+class WriteShowFileRefuses : public testing::TestWithParam<InvalidShow> {};
+
+TEST_P(WriteShowFileRefuses, AndKeepsTheOldFile) {
+    ScratchFolder folder;
+    const auto path = folder.file("keep.kivo");
+    write_file(path, "old content");
+    const auto written = kivo::write_show_file(path, GetParam().show);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error(), GetParam().message);
+    EXPECT_EQ(read_file(path), "old content");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"keep.kivo"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteShowFileRefuses,
+    testing::Values(
+        InvalidShow{"EmptySectionId", Show{"T", "", {Section{"", "A", {}, {}}}},
+                    "Show file is invalid:\n$.show.sections[0].id: must be at least 1 characters"},
+        InvalidShow{"EmptyCueId", Show{"T", "", {Section{"s", "A", {Section{"t", "B", {}, {Cue{"a", ""}, Cue{"", "x"}}}}, {}}}},
+                    "Show file is invalid:\n$.show.sections[0].sections[0].cues[1].id: must be at least 1 characters"}),
+    [](const testing::TestParamInfo<InvalidShow>& info) { return info.param.name; });
+
+TEST(WriteShowFile, RefusesShowsNestedDeeperThanTheReaderAllows) {
+    ScratchFolder folder;
+    const auto path = folder.file("deep.kivo");
+    for (const auto& show : {nested_show(63, false), nested_show(62, true)}) {
+        std::string text = R"({"format":"kivo","version":0,"show":{"title":"T","description":"",)";
+        kivo::serialize_sections(show.sections, text);
+        const auto written = kivo::write_show_file(path, show);
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error(), "Failed to parse serialized show file: recursion limit exceeded at line 1 column " +
+                                       std::to_string(column_of_open(text, 128)));
+        EXPECT_FALSE(exists(path));
+    }
+    ASSERT_TRUE(kivo::write_show_file(path, nested_show(62, false)).has_value());
+    EXPECT_TRUE(exists(path));
+}
+
+TEST(WriteShowFile, FailsInAMissingFolderWithoutMakingIt) {
+    ScratchFolder folder;
+    const auto path = folder.file("missing/show.kivo");
+    const auto written = kivo::write_show_file(path, small_show());
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error(), "Failed to write " + path + ": No such file or directory (os error 2)");
+    EXPECT_FALSE(exists(folder.file("missing")));
+}
+
+TEST(WriteShowFile, NamesAPathWithANulByte) {
+    const std::string path("/tmp/a\0b.kivo", 13);
+    const auto written = kivo::write_show_file(path, small_show());
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error(), "Failed to write " + path + ": file name contained an unexpected NUL byte");
+}
+
+TEST(WriteShowFile, RefusesAFolderAsTarget) {
+    ScratchFolder folder;
+    const auto written = kivo::write_show_file(folder.path(), small_show());
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error(), "Failed to write " + folder.path() + ": Is a directory (os error 21)");
+}
+
+TEST(WriteShowFile, WritesAPathWithoutExtensionAsGiven) {
+    ScratchFolder folder;
+    const auto path = folder.file("noext");
+    ASSERT_TRUE(kivo::write_show_file(path, small_show()).has_value());
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"noext"});
+}
+
+TEST(WriteShowFile, KeepsThePermissionBitsOfAReplacedFile) {
+    ScratchFolder folder;
+    const auto path = folder.file("private.kivo");
+    write_file(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(kivo::write_show_file(path, small_show()).has_value());
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(WriteShowFile, CreatesNewFilesUnderTheFileCreationMask) {
+    ScratchFolder folder;
+    const auto path = folder.file("new.kivo");
+    const mode_t old_mask = ::umask(027);
+    const auto written = kivo::write_show_file(path, small_show());
+    ::umask(old_mask);
+    ASSERT_TRUE(written.has_value());
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(WriteShowFile, WritesThroughASymbolicLink) {
+    ScratchFolder folder;
+    const auto target = folder.file("real.kivo");
+    const auto link = folder.file("link.kivo");
+    write_file(target, "old");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(kivo::write_show_file(link, small_show()).has_value());
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(read_file(target), SMALL_SHOW_TEXT);
+}
+
+TEST(WriteShowFile, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
+    ScratchFolder folder;
+    const auto path = folder.file("big.kivo");
+    write_file(path, SMALL_SHOW_TEXT);
+    Show big{"Big", "", {Section{"s", "S", {}, {}}}};
+    for (int i = 0; i < 2000; ++i) big.sections[0].cues.push_back(Cue{"c" + std::to_string(i), std::string(100, 'w')});
+
+    // A file-size limit makes the write fail part-way with EFBIG instead of a signal.
+    struct rlimit old_limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small_limit = old_limit;
+    small_limit.rlim_cur = 65536;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small_limit), 0);
+    const auto written = kivo::write_show_file(path, big);
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    ::signal(SIGXFSZ, old_handler);
+
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error(), "Failed to write " + path + ": File too large (os error 27)");
+    EXPECT_EQ(read_file(path), SMALL_SHOW_TEXT);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"big.kivo"});
+}
+
+}  // namespace
