@@ -7,7 +7,14 @@ target_link_libraries(kivo-embed-assets PRIVATE fmt::fmt PkgConfig::KIVO_BROTLIE
 
 set(kivo_ui_dir ${PROJECT_SOURCE_DIR}/ui)
 set(kivo_page_stamp ${CMAKE_BINARY_DIR}/page-dist.stamp)
-if(EXISTS ${kivo_ui_dir}/package.json)
+# A developer may carry an already built page instead of building ui/ (-DKIVO_PREBUILT_PAGE=dir).
+set(KIVO_PREBUILT_PAGE "" CACHE PATH "Carry this built page folder instead of building ui/")
+if(KIVO_PREBUILT_PAGE)
+  set(KIVO_PAGE_DIR ${KIVO_PREBUILT_PAGE})
+  file(GLOB_RECURSE kivo_ui_sources CONFIGURE_DEPENDS ${KIVO_PAGE_DIR}/*)
+  add_custom_command(OUTPUT ${kivo_page_stamp} COMMAND ${CMAKE_COMMAND} -E touch ${kivo_page_stamp}
+                     DEPENDS ${kivo_ui_sources} VERBATIM)
+elseif(EXISTS ${kivo_ui_dir}/package.json)
   set(KIVO_PAGE_DIR ${CMAKE_BINARY_DIR}/page-dist)
   file(GLOB_RECURSE kivo_ui_sources CONFIGURE_DEPENDS
        ${kivo_ui_dir}/src/* ${kivo_ui_dir}/public/*)

@@ -1,0 +1,226 @@
+// The command dispatcher and the display windows, without a display.
+
+#include <chrono>
+#include <future>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/dialogs/scripted.hpp"
+#include "platform/webview/plugins.hpp"
+#include "shell/hosting.hpp"
+#include "shell/lib.hpp"
+#include "shell_fakes.hpp"
+
+namespace kivo {
+namespace {
+
+using testing::FakeApp;
+using testing::make_call;
+using testing::shown;
+using namespace std::chrono_literals;
+
+constexpr const char* key = "0123456789abcdef0123456789abcdef";
+
+webview::Answer answer_of(std::future<webview::Answer>& f) {
+    if (f.wait_for(10s) != std::future_status::ready) return std::unexpected(std::string("no answer in time"));
+    return f.get();
+}
+
+struct NameCase {
+    const char* name;
+    bool dispatched;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+
+class DispatchByName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(DispatchByName, MatchesExactlyAndRefusesTheRest) {
+    FakeApp app;
+    dialogs::ScriptedDialogs dialogs({dialogs::ScriptedAnswer::cancel()});
+    auto pending = make_call(GetParam().name, "{}", &app);
+    bool taken = dispatch_command(pending.call, dialogs);
+    EXPECT_EQ(taken, GetParam().dispatched);
+    if (!taken) {
+        EXPECT_FALSE(pending.call.responder.answered());
+    } else {
+        // The task must be done with the dialogs before they go.
+        EXPECT_NE(shown(answer_of(pending.answer)), "failure no answer in time");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DispatchByName,
+                         ::testing::Values(NameCase{"load_show", true}, NameCase{"save_show", true},
+                                           NameCase{"save_show_as", true},
+                                           NameCase{"confirm_discard_changes", true},
+                                           NameCase{"import_pdf_show", true},
+                                           NameCase{"open_display_window", true}, NameCase{"Load_show", false},
+                                           NameCase{"load_show ", false}, NameCase{"load_sho", false},
+                                           NameCase{" load_show", false}, NameCase{"LOAD_SHOW", false},
+                                           NameCase{"", false}, NameCase{"open_display_windows", false}));
+
+// Through the shell's router, as the page sees it.
+struct RoutedCase {
+    const char* name;
+    const char* args;
+    const char* label;
+    webview::Answer expected;
+};
+
+void PrintTo(const RoutedCase& c, std::ostream* os) { *os << c.name << ' ' << c.args << " from " << c.label; }
+
+class RoutedAnswers : public ::testing::TestWithParam<RoutedCase> {};
+
+TEST_P(RoutedAnswers, AnswerAsThePageSeesIt) {
+    FakeApp app;
+    app.host = build_app_context({});
+    dialogs::ScriptedDialogs dialogs({dialogs::ScriptedAnswer::cancel()});
+    auto builder = webview::AppBuilder::with_defaults();
+    ASSERT_TRUE(builder);
+    builder->plugin(webview::opener_plugin());
+    builder->invoke_handler([&](webview::CommandCall& call) { return dispatch_command(call, dialogs); });
+    webview::EventBus bus;
+    webview::Router router(*builder, app.host, bus);
+    auto pending = make_call(GetParam().name, GetParam().args, &app, GetParam().label);
+    router.route(builder->invocation_key(), std::move(pending.call));
+    EXPECT_EQ(shown(answer_of(pending.answer)), shown(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RoutedAnswers,
+    ::testing::Values(
+        RoutedCase{"Load_show", "{}", "main", std::unexpected(std::string("Command Load_show not found"))},
+        RoutedCase{"load_show ", "{}", "main", std::unexpected(std::string("Command load_show  not found"))},
+        RoutedCase{"load_sho", "{}", "main", std::unexpected(std::string("Command load_sho not found"))},
+        RoutedCase{"confirm_discard_changes", R"({"isDirty":false})", "main", std::string("true")},
+        RoutedCase{"confirm_discard_changes", R"({"isDirty":false})", "automation-1", std::string("true")},
+        RoutedCase{"save_show", "{}", "main",
+                   std::unexpected(std::string(
+                       "invalid args `show` for command `save_show`: command save_show missing required key show"))},
+        RoutedCase{"load_show", R"({"path":null})", "main", std::string("null")},
+        RoutedCase{"load_show", "{}", "main", std::string("null")},
+        RoutedCase{"confirm_discard_changes", R"({"isDirty":false})", "live-display-3", std::string("true")},
+        RoutedCase{"app|name", "{}", "live-display-7", std::string("\"kivo\"")},
+        RoutedCase{"app|name", "{}", "automation-1",
+                   std::unexpected(std::string("Command app|name not allowed on window automation-1"))},
+        RoutedCase{"event|listen", R"({"event":"cue-fired","handler":1})", "automation-1",
+                   std::unexpected(std::string("Command event|listen not allowed on window automation-1"))},
+        RoutedCase{"window|set_title", R"({"title":"x"})", "main",
+                   std::unexpected(std::string("Command window|set_title not allowed on window main"))},
+        RoutedCase{"window|close", "{}", "live-display-1",
+                   std::unexpected(std::string("Command window|close not allowed on window live-display-1"))},
+        RoutedCase{"window|create", "{}", "main",
+                   std::unexpected(std::string("Command window|create not allowed on window main"))},
+        RoutedCase{"opener|open_path", R"({"path":"/"})", "main",
+                   std::unexpected(std::string("Command opener|open_path not allowed on window main"))},
+        RoutedCase{"opener|open_url", R"({"url":"file:///etc/passwd"})", "main",
+                   std::unexpected(std::string("Not allowed to open url file:///etc/passwd"))},
+        RoutedCase{"window|title", "{}", "main", std::string("\"kivo\"")},
+        RoutedCase{"plugin|nothing", "{}", "main", std::unexpected(std::string("Command plugin|nothing not found"))},
+        RoutedCase{"event|emit", R"({"event":"bad name!"})", "main",
+                   std::unexpected(std::string(
+                       "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."))}));
+
+TEST(ConfirmDiscardChanges, WrongTypeFailsWithTheReadersReason) {
+    FakeApp app;
+    dialogs::ScriptedDialogs dialogs;
+    auto pending = make_call("confirm_discard_changes", R"({"isDirty":"yes"})", &app);
+    ASSERT_TRUE(dispatch_command(pending.call, dialogs));
+    auto answer = answer_of(pending.answer);
+    ASSERT_FALSE(answer);
+    EXPECT_TRUE(answer.error().starts_with(
+        "invalid args `isDirty` for command `confirm_discard_changes`: invalid type: string \"yes\""))
+        << answer.error();
+}
+
+TEST(Dispatch, LoadShowWithNullPathShowsTheOpenDialogLikeNoPath) {
+    FakeApp app;
+    dialogs::ScriptedDialogs dialogs({dialogs::ScriptedAnswer::cancel(), dialogs::ScriptedAnswer::cancel()});
+    for (const char* args : {"{}", R"({"path":null})"}) {
+        auto pending = make_call("load_show", args, &app);
+        ASSERT_TRUE(dispatch_command(pending.call, dialogs));
+        EXPECT_EQ(shown(answer_of(pending.answer)), shown(std::string("null")));
+    }
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[0], dialogs.shown()[1]);
+    EXPECT_TRUE(dialogs.shown()[0].starts_with("pick_file ")) << dialogs.shown()[0];
+}
+
+// Holds the operator's answer back until the test releases it.
+class HeldDialogs final : public dialogs::DialogService {
+public:
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::optional<dialogs::FileAnswer> pick_file(const std::vector<dialogs::FileFilter>&) override {
+        return std::nullopt;
+    }
+    std::optional<dialogs::FileAnswer> save_file(const std::vector<dialogs::FileFilter>&,
+                                                 const std::string&) override {
+        return std::nullopt;
+    }
+    bool ask_yes_no(const dialogs::MessageRequest&) override {
+        released.wait();
+        return true;
+    }
+};
+
+TEST(Dispatch, TaskCommandAnswersAfterTheDispatcherReturned) {
+    FakeApp app;
+    HeldDialogs dialogs;
+    auto slow = make_call("confirm_discard_changes", R"({"isDirty":true})", &app);
+    auto quick = make_call("confirm_discard_changes", R"({"isDirty":false})", &app);
+    ASSERT_TRUE(dispatch_command(slow.call, dialogs));
+    ASSERT_TRUE(dispatch_command(quick.call, dialogs));
+    // The second call is not held up behind the first one's open dialog.
+    EXPECT_EQ(shown(answer_of(quick.answer)), shown(std::string("true")));
+    EXPECT_EQ(slow.answer.wait_for(50ms), std::future_status::timeout);
+    dialogs.release.set_value();
+    EXPECT_EQ(shown(answer_of(slow.answer)), shown(std::string("true")));
+}
+
+TEST(DisplayWindows, NumbersGrowAndAFailedWindowLeavesAGap) {
+    FakeApp app;
+    dialogs::ScriptedDialogs dialogs;
+    const std::uint32_t first = DISPLAY_WINDOW_COUNTER.load();  // 1 when this test runs alone
+    // ctest runs each test in a process of its own, where nothing has opened a window yet.
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 1) EXPECT_EQ(first, 1u);
+    auto label = [&](std::uint32_t offset) { return fmt::format("\"live-display-{}\"", first + offset); };
+    std::vector<webview::Answer> answers;
+    for (bool refuse : {false, false, true, false}) {
+        app.refuse_next_window = refuse;
+        auto pending = make_call("open_display_window", "{}", &app);
+        ASSERT_TRUE(dispatch_command(pending.call, dialogs));
+        // Carried out in the delivery: answered before dispatch returns.
+        ASSERT_TRUE(pending.call.responder.answered());
+        answers.push_back(pending.answer.get());
+    }
+    EXPECT_EQ(shown(answers[0]), shown(label(0)));
+    EXPECT_EQ(shown(answers[1]), shown(label(1)));
+    EXPECT_EQ(shown(answers[2]), shown(webview::Answer(std::unexpected(std::string("the window system refused the window")))));
+    EXPECT_EQ(shown(answers[3]), shown(label(3)));
+    EXPECT_EQ(DISPLAY_WINDOW_COUNTER.load(), first + 4);
+
+    ASSERT_EQ(app.created.size(), 3u);
+    const auto& spec = app.created[0];
+    EXPECT_EQ("\"" + spec.label + "\"", label(0));
+    EXPECT_EQ(spec.title, "Live Display");
+    EXPECT_EQ(spec.page, "index.html");
+    EXPECT_EQ(spec.width, 1280);
+    EXPECT_EQ(spec.height, 720);
+    EXPECT_TRUE(spec.resizable);
+    EXPECT_FALSE(spec.create_at_start);
+}
+
+TEST(DisplayWindows, WithoutTheApplicationHandleTheCounterStays) {
+    dialogs::ScriptedDialogs dialogs;
+    const std::uint32_t before = DISPLAY_WINDOW_COUNTER.load();
+    auto pending = make_call("open_display_window", "{}", nullptr);
+    ASSERT_TRUE(dispatch_command(pending.call, dialogs));
+    EXPECT_FALSE(pending.answer.get());
+    EXPECT_EQ(DISPLAY_WINDOW_COUNTER.load(), before);
+}
+
+}  // namespace
+}  // namespace kivo

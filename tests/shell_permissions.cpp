@@ -1,0 +1,119 @@
+// Window patterns, the resolved grants of the hosting configuration and the opener's scope.
+
+#include <gtest/gtest.h>
+
+#include "platform/webview/plugins.hpp"
+#include "shell/hosting.hpp"
+
+namespace kivo {
+namespace {
+
+struct GlobCase {
+    const char* pattern;
+    const char* label;
+    bool matches;
+};
+
+void PrintTo(const GlobCase& c, std::ostream* os) { *os << c.pattern << " ~ " << c.label; }
+
+class WindowPattern : public ::testing::TestWithParam<GlobCase> {};
+
+TEST_P(WindowPattern, MatchesTheWholeLabel) {
+    EXPECT_EQ(webview::glob_match(GetParam().pattern, GetParam().label), GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, WindowPattern,
+                         ::testing::Values(GlobCase{"main", "main", true}, GlobCase{"main", "main2", false},
+                                           GlobCase{"main", "mai", false}, GlobCase{"main", "Main", false},
+                                           GlobCase{"live-display*", "live-display-1", true},
+                                           GlobCase{"live-display*", "live-display-12", true},
+                                           GlobCase{"live-display*", "live-display", true},
+                                           GlobCase{"live-display*", "my-live-display-1", false},
+                                           GlobCase{"live-display*", "live-displa", false},
+                                           GlobCase{"live-display*", "Live-display-1", false},
+                                           GlobCase{"a*b*c", "aXXbYYc", true}, GlobCase{"a*b*c", "aXXbYY", false}));
+
+struct GrantCase {
+    const char* command;
+    const char* label;
+    bool allowed;
+};
+
+void PrintTo(const GrantCase& c, std::ostream* os) { *os << c.command << " from " << c.label; }
+
+class Grants : public ::testing::TestWithParam<GrantCase> {};
+
+TEST_P(Grants, FollowTheWindowLabel) {
+    auto config = build_app_context({});
+    EXPECT_EQ(config.grants.allows(GetParam().command, GetParam().label), GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Grants,
+    ::testing::Values(GrantCase{"event|listen", "main", true}, GrantCase{"event|listen", "live-display-7", true},
+                      GrantCase{"event|emit", "live-display", true}, GrantCase{"event|unlisten", "main", true},
+                      GrantCase{"event|emit_to", "live-display-2", true},
+                      GrantCase{"opener|open_url", "live-display-7", true},
+                      GrantCase{"dialog|message", "main", true}, GrantCase{"dialog|open", "main", true},
+                      GrantCase{"dialog|save", "main", true}, GrantCase{"window|title", "live-display-1", true},
+                      GrantCase{"event|listen", "automation-1", false}, GrantCase{"event|listen", "mainx", false},
+                      GrantCase{"event|listen", "x-live-display-1", false},
+                      GrantCase{"opener|open_path", "main", false}, GrantCase{"window|set_title", "main", false},
+                      GrantCase{"window|set_size", "main", false}, GrantCase{"window|close", "main", false},
+                      GrantCase{"window|create", "live-display-1", false}, GrantCase{"app|hide", "main", false},
+                      GrantCase{"webview|create_webview", "main", false},
+                      GrantCase{"load_show", "main", false}));
+
+TEST(Grants, ResolveToExactlyTheseCommands) {
+    auto config = build_app_context({});
+    std::vector<std::string> commands;
+    for (const auto& grant : config.grants.allowed) {
+        commands.push_back(grant.command);
+        EXPECT_EQ(grant.windows, (std::vector<std::string>{"main", "live-display*"})) << grant.command;
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{
+                            "app|identifier", "app|name", "app|shell_version", "app|version", "dialog|message",
+                            "dialog|open", "dialog|save", "event|emit", "event|emit_to", "event|listen",
+                            "event|unlisten", "opener|open_url", "opener|reveal_item_in_dir",
+                            "webview|get_all_webviews", "window|inner_size", "window|is_focused",
+                            "window|is_fullscreen", "window|is_maximized", "window|is_resizable",
+                            "window|is_visible", "window|outer_size", "window|scale_factor", "window|title"}));
+    EXPECT_TRUE(config.grants.denied.empty());
+}
+
+TEST(Grants, CatalogueHasAnAllowAndADenyForEveryCommand) {
+    std::size_t allows = 0, denies = 0;
+    for (const auto& p : webview::permission_catalogue()) {
+        if (p.id.find(":allow-") != std::string_view::npos && !p.allow.empty()) ++allows;
+        if (p.id.find(":deny-") != std::string_view::npos) ++denies;
+    }
+    // Two of the allows (ask, confirm) name the message command a second time.
+    EXPECT_EQ(allows, denies + 2);
+    EXPECT_EQ(denies, 38u);
+}
+
+struct UrlCase {
+    const char* url;
+    bool allowed;
+};
+
+void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.url; }
+
+class UrlScope : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(UrlScope, OpensOnlyWebMailAndPhoneAddresses) {
+    auto config = build_app_context({});
+    EXPECT_EQ(webview::url_allowed(config.grants, GetParam().url), GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, UrlScope,
+                         ::testing::Values(UrlCase{"https://example.org/docs", true},
+                                           UrlCase{"http://example.org", true}, UrlCase{"mailto:crew@example.org", true},
+                                           UrlCase{"tel:+441234567", true}, UrlCase{"file:///etc/passwd", false},
+                                           UrlCase{"kivo://localhost/index.html", false},
+                                           UrlCase{"javascript:alert(1)", false}, UrlCase{"ftp://example.org", false},
+                                           UrlCase{"http:/example.org", false}, UrlCase{"", false},
+                                           UrlCase{"x-custom:thing", false}));
+
+}  // namespace
+}  // namespace kivo
