@@ -2,13 +2,14 @@ import { fileURLToPath, URL } from "node:url";
 import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
+import { kivoBuildData } from "../tools/licenses/vitePlugin";
 
 const fromHere = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 
 export default defineConfig({
   // Relative asset URLs: the shell serves the page from its own scheme, not from a web root.
   base: "./",
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), kivoBuildData(fromHere("."))],
   resolve: {
     alias: {
       "@": fromHere("./src"),
