@@ -1,3 +1,4 @@
+include(${CMAKE_SOURCE_DIR}/tools/embed.cmake)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KIVO_TEST_CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf)
 
@@ -9,3 +10,23 @@ target_link_libraries(kivo_import_fixtures PUBLIC PkgConfig::KIVO_TEST_CAIRO fmt
 kivo_add_test(ocr_engine_test SOURCES ocr_engine.cpp LIBS kivo_ocr kivo_import_fixtures)
 kivo_add_test(ocr_pdfium_test SOURCES ocr_pdfium.cpp LIBS kivo_ocr fmt::fmt)
 target_compile_definitions(ocr_pdfium_test PRIVATE KIVO_TEST_PDFIUM_LIBRARY="${KIVO_PDFIUM_LIBRARY}")
+kivo_add_test(import_command_test SOURCES import_command.cpp
+  LIBS kivo_commands kivo_import kivo_dialogs kivo_import_fixtures)
+
+# One program per scenario of the process-wide OCR and PDFium cells.
+set(kivo_import_state_libs kivo_commands kivo_import kivo_ocr kivo_dialogs kivo_import_fixtures)
+foreach(scenario unwritable_cache:1 unloadable_library:2 text_layer_only:4)
+  string(REPLACE ":" ";" parts ${scenario})
+  list(GET parts 0 name)
+  list(GET parts 1 number)
+  kivo_add_test(import_${name}_test SOURCES import_process_state.cpp LIBS ${kivo_import_state_libs})
+  target_compile_definitions(import_${name}_test PRIVATE KIVO_SCENARIO=${number})
+endforeach()
+
+# A model that Tesseract cannot read, carried in place of eng.traineddata: the test
+# program's own definition is linked instead of the library's.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/broken.traineddata "not a Tesseract model, only its name")
+kivo_embed_blob(kivo_broken_model_blob NAME eng_traineddata FILE ${CMAKE_CURRENT_BINARY_DIR}/broken.traineddata)
+kivo_add_test(import_broken_model_test SOURCES import_process_state.cpp ${kivo_broken_model_blob}
+  LIBS ${kivo_import_state_libs})
+target_compile_definitions(import_broken_model_test PRIVATE KIVO_SCENARIO=3)

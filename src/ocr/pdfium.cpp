@@ -334,10 +334,8 @@ bool Document::has_form() const {
 std::expected<Page, std::string> Document::load_page(int index) const {
     std::lock_guard lock(pdfium_lock);
     void* page = bound.load_page(state_->document, index);
-    if (!page) {
-        const unsigned long code = bound.get_last_error();
-        return std::unexpected(code == 0 ? std::string("the page could not be loaded") : last_error_text(code));
-    }
+    // PDFium leaves its last-error value alone here, so it would only repeat an older one.
+    if (!page) return std::unexpected(std::string("the page could not be loaded"));
     return Page(page);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/json/json.hpp"
 #include "shell/args.hpp"
+#include "shell/import.hpp"
 #include "show/commands.hpp"
 #include "show/show_json.hpp"
 
@@ -21,6 +22,7 @@ constexpr std::array COMMANDS{
     CommandEntry{"save_show", run_save_show},
     CommandEntry{"save_show_as", run_save_show_as},
     CommandEntry{"confirm_discard_changes", run_confirm_discard_changes},
+    CommandEntry{"import_pdf_show", import_pdf_show},
 };
 
 const CommandEntry* find_command(std::string_view name) {

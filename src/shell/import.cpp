@@ -1,0 +1,153 @@
+// The command `import_pdf_show`: finds and reads the PDF, settles title and options,
+// and runs the worker on the pool for blocking work.
+
+#include "shell/import.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "platform/runtime/runtime.hpp"
+#include "platform/text/text.hpp"
+#include "shell/args.hpp"
+#include "shell/import_options.hpp"
+#include "show/show_json.hpp"
+#include "show/writer.hpp"
+
+namespace kivo {
+
+namespace {
+
+// The whole file, whatever it holds: the worker judges the content.
+std::expected<std::string, std::string> read_whole_file(const std::string& path) {
+    auto fail = [&](std::string_view reason) {
+        return std::unexpected(fmt::format("Failed to read {}: {}", text::to_utf8_lossy(path), reason));
+    };
+    auto failure = [&](int error) { return fail(os_error_text(error)); };
+    if (path.find('\0') != std::string::npos) return fail("file name contained an unexpected NUL byte");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failure(errno);
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return failure(error);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// How a panic message is quoted in a task failure: double quotes, with quotes,
+// backslashes and control characters escaped.
+std::string quote_panic_message(std::string_view message) {
+    std::string out = "\"";
+    for (std::size_t pos = 0; pos < message.size();) {
+        const auto decoded = text::decode_at(message, pos);
+        pos += decoded.length;
+        switch (decoded.value) {
+            case U'"': out += "\\\""; break;
+            case U'\\': out += "\\\\"; break;
+            case U'\n': out += "\\n"; break;
+            case U'\r': out += "\\r"; break;
+            case U'\t': out += "\\t"; break;
+            case U'\0': out += "\\0"; break;
+            default:
+                if (decoded.value < 0x20 || (decoded.value >= 0x7f && decoded.value < 0xa0)) {
+                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(decoded.value));
+                } else {
+                    text::append_utf8(out, decoded.value);
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::atomic<std::uint64_t> next_task_number = 1;
+
+}  // namespace
+
+std::expected<Show, std::string> run_import_task(std::function<std::expected<Show, std::string>()> work) {
+    const std::uint64_t task = next_task_number.fetch_add(1);
+    std::future<std::expected<Show, std::string>> done;
+    try {
+        done = runtime::spawn_blocking(std::move(work));
+    } catch (const std::system_error& e) {
+        return std::unexpected(fmt::format("PDF import task failed: OS can't spawn worker thread: {}", e.what()));
+    }
+    try {
+        return done.get();
+    } catch (const std::exception& e) {
+        return std::unexpected(fmt::format("PDF import task failed: task {} panicked with message {}", task,
+                                           quote_panic_message(e.what())));
+    } catch (...) {
+        return std::unexpected(fmt::format("PDF import task failed: task {} panicked", task));
+    }
+}
+
+std::string import_title(std::string_view path) {
+    std::string_view last;
+    for (std::size_t pos = 0; pos <= path.size();) {
+        std::size_t end = path.find('/', pos);
+        if (end == std::string_view::npos) end = path.size();
+        const auto part = path.substr(pos, end - pos);
+        if (!part.empty() && part != ".") last = part;
+        pos = end + 1;
+    }
+    if (last.empty() || last == "..") return std::string(IMPORT_FALLBACK_TITLE);
+    const std::size_t dot = last.rfind('.');
+    const auto stem = (dot == std::string_view::npos || dot == 0) ? last : last.substr(0, dot);
+    return text::to_utf8_lossy(stem);
+}
+
+CommandAnswer import_pdf_show(const nlohmann::json& args, CommandContext& ctx) {
+    auto given_path = args::optional_string(args, IMPORT_COMMAND, "path");
+    if (!given_path) return std::unexpected(std::move(given_path.error()));
+    auto given_config = args::optional(args, IMPORT_COMMAND, "config", text_parse_config_from_value);
+    if (!given_config) return std::unexpected(std::move(given_config.error()));
+
+    std::string path;
+    if (*given_path) {
+        path = std::move(**given_path);
+    } else {
+        const auto answer = ctx.dialogs.pick_file({dialogs::FileFilter{"PDF document", {"pdf"}}});
+        if (!answer) return std::string("null");
+        auto local = dialogs::into_local_path(*answer);
+        if (!local) return std::unexpected(fmt::format("Failed to resolve chosen path: {}", local.error()));
+        path = std::move(*local);
+    }
+
+    std::string title = import_title(path);
+    auto bytes = read_whole_file(path);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    TextParseConfig config = *given_config ? std::move(**given_config) : TextParseConfig{};
+
+    EventSink emit = ctx.emit;
+    auto show = run_import_task([bytes = std::move(*bytes), title = std::move(title), config = std::move(config),
+                                 emit = std::move(emit)]() mutable {
+        return pdf_import_worker(std::move(bytes), std::move(title), std::move(config), emit);
+    });
+    if (!show) return std::unexpected(std::move(show.error()));
+    std::string answer;
+    serialize_show_file(ShowFile{std::string(SHOW_FILE_FORMAT), SHOW_FILE_VERSION, std::move(*show)}, answer);
+    return answer;
+}
+
+}  // namespace kivo

@@ -1,0 +1,430 @@
+// The import end to end through the command table: real PDFs drawn with cairo, the real
+// PDFium and Tesseract, the exact events and the show that comes out.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "import_fixtures.hpp"
+#include "import_support.hpp"
+#include "platform/dialogs/scripted.hpp"
+#include "shell/commands.hpp"
+#include "shell/import.hpp"
+
+namespace kivo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+// Every OCR import of this process writes PDFium into a fresh folder of its own.
+class PdfiumCacheInTempFolder : public ::testing::Environment {
+public:
+    void SetUp() override {
+        folder_ = make_temp_folder("import-cache");
+        ::setenv("KIVO_PDFIUM_DIR", folder_.c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+private:
+    fs::path folder_;
+};
+const auto* const cache_environment = ::testing::AddGlobalTestEnvironment(new PdfiumCacheInTempFolder);
+
+struct ImportRun {
+    CommandAnswer answer;
+    std::vector<std::string> events;
+    std::vector<std::string> dialogs;
+};
+
+ImportRun run_import(const nlohmann::json& args, std::vector<dialogs::ScriptedAnswer> answers = {}) {
+    dialogs::ScriptedDialogs dialogs(std::move(answers));
+    EventLog log;
+    CommandContext ctx{dialogs, log.sink(), {}};
+    auto answer = run_command("import_pdf_show", args, ctx);
+    if (!answer) throw std::logic_error("import_pdf_show is not in the command table");
+    return {std::move(*answer), log.events, dialogs.shown()};
+}
+
+class ImportFile : public ::testing::Test {
+protected:
+    void SetUp() override { folder_ = make_temp_folder("import"); }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string save(const std::string& name, const std::string& bytes) {
+        const auto path = folder_ / name;
+        write_file(path, bytes);
+        return path.string();
+    }
+    ImportRun import(const std::string& name, const std::string& bytes) {
+        return run_import({{"path", save(name, bytes)}});
+    }
+
+    fs::path folder_;
+};
+
+// The show without its ids, which are checked to be fresh version-4 UUIDs.
+nlohmann::json without_ids(nlohmann::json value) {
+    static const std::regex uuid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    if (value.is_object()) {
+        if (auto id = value.find("id"); id != value.end()) {
+            EXPECT_TRUE(std::regex_match(id->get<std::string>(), uuid)) << *id;
+            value.erase("id");
+        }
+        for (auto& [key, child] : value.items()) child = without_ids(child);
+    } else if (value.is_array()) {
+        for (auto& child : value) child = without_ids(child);
+    }
+    return value;
+}
+
+nlohmann::json section(const std::string& title, nlohmann::json sections, std::vector<std::string> cues) {
+    nlohmann::json cue_list = nlohmann::json::array();
+    for (auto& cue : cues) cue_list.push_back({{"text", cue}});
+    return {{"title", title}, {"sections", std::move(sections)}, {"cues", std::move(cue_list)}};
+}
+
+nlohmann::json scene(const std::string& title, std::vector<std::string> cues) {
+    return section(title, nlohmann::json::array(), std::move(cues));
+}
+
+const std::vector<fixtures::PageLines> PLAY = {
+    {
+        "THE TEMPEST IN A TEACUP",
+        "A comedy in two acts",
+        "ACT I",
+        "SCENE 1",
+        "NURSE: Good morning, my lady, the tea is ready.",
+        "SCENE 2",
+        "GUARD (aside): Who goes there at this hour?",
+    },
+    {
+        "ACT II",
+        "SCENE 1",
+        "NURSE: Farewell, and mind the cups.",
+    },
+};
+
+const nlohmann::json PLAY_SECTIONS = nlohmann::json::array({
+    section("ACT I",
+            {scene("SCENE 1", {"Good morning, my lady, the tea is ready."}),
+             scene("SCENE 2", {"Who goes there at this hour?"})},
+            {}),
+    section("ACT II", {scene("SCENE 1", {"Farewell, and mind the cups."})}, {}),
+});
+
+nlohmann::json show_file(const std::string& title, nlohmann::json sections) {
+    return {{"format", "kivo"},
+            {"version", 0},
+            {"show", {{"title", title}, {"description", "Imported via OCR from " + title}, {"sections", sections}}}};
+}
+
+TEST_F(ImportFile, TextLayerPlayBecomesActsScenesAndCues) {
+    const auto run = import("Teacup.pdf", fixtures::text_layer_pdf(PLAY));
+    ASSERT_TRUE(run.answer) << run.answer.error();
+    EXPECT_EQ(without_ids(nlohmann::json::parse(*run.answer)), show_file("Teacup", PLAY_SECTIONS));
+    EXPECT_EQ(run.events, concat({{"ocr-import-progress detect 1/1"},
+                                  phase_run("extract", 2),
+                                  {"ocr-import-progress classify 1/1"}}));
+    EXPECT_TRUE(run.dialogs.empty());
+}
+
+TEST_F(ImportFile, AnswerIsACompactShowFileWithKeysInOrder) {
+    const auto run = import("Teacup.pdf", fixtures::text_layer_pdf(PLAY));
+    ASSERT_TRUE(run.answer) << run.answer.error();
+    EXPECT_EQ(run.answer->rfind(R"({"format":"kivo","version":0,"show":{"title":"Teacup","description":)", 0), 0u)
+        << *run.answer;
+    EXPECT_EQ(run.answer->find_first_of(" \n"), run.answer->find(' ', run.answer->find("\"description\"")));
+}
+
+TEST_F(ImportFile, ScannedPlayIsRecognisedPageByPage) {
+    const auto run = import("Teacup.scan.pdf", fixtures::scanned_pdf(PLAY));
+    ASSERT_TRUE(run.answer) << run.answer.error();
+    // Printed in a clear serif face at 200 dpi, every line reads back exactly.
+    EXPECT_EQ(without_ids(nlohmann::json::parse(*run.answer)), show_file("Teacup.scan", PLAY_SECTIONS));
+    EXPECT_EQ(run.events, concat({{"ocr-import-progress detect 1/1"},
+                                  phase_run("render", 2),
+                                  phase_run("ocr", 2),
+                                  {"ocr-import-progress classify 1/1"}}));
+}
+
+TEST_F(ImportFile, FormFieldContentsAreDrawnBeforeRecognition) {
+    const auto run = import("form.pdf", fixtures::form_field_pdf("MARTHA: Fill the kettle."));
+    ASSERT_TRUE(run.answer) << run.answer.error();
+    EXPECT_EQ(without_ids(nlohmann::json::parse(*run.answer)),
+              show_file("form", nlohmann::json::array({scene("Scene 1", {"Fill the kettle."})})));
+    EXPECT_EQ(run.events, concat({{"ocr-import-progress detect 1/1"},
+                                  phase_run("render", 1),
+                                  phase_run("ocr", 1),
+                                  {"ocr-import-progress classify 1/1"}}));
+}
+
+struct FailureCase {
+    const char* name;
+    std::string bytes;
+    std::string message;
+    std::vector<std::string> events;
+};
+
+class ImportFailure : public ImportFile, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ImportFailure, FailsWithTheMessageAfterTheEventsSoFar) {
+    const auto& c = GetParam();
+    const auto run = import("bad.pdf", c.bytes);
+    ASSERT_FALSE(run.answer) << *run.answer;
+    EXPECT_EQ(run.answer.error(), c.message);
+    EXPECT_EQ(run.events, c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ImportFailure,
+    ::testing::Values(
+        FailureCase{"corrupt_bytes", "this is no PDF at all\n\x01\x02\x03",
+                    "Failed to open PDF: file not in PDF format or corrupted", {"ocr-import-progress detect 1/1"}},
+        FailureCase{"empty_file", "", "Failed to open PDF: file not in PDF format or corrupted",
+                    {"ocr-import-progress detect 1/1"}},
+        FailureCase{"password", fixtures::password_pdf(),
+                    "Failed to open PDF: password required or incorrect password", {"ocr-import-progress detect 1/1"}},
+        FailureCase{"missing_page", fixtures::missing_page_pdf(),
+                    "Failed to access page 2: the page could not be loaded",
+                    {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/3"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImportFile, DocumentWithoutPagesGivesAShowWithoutSections) {
+    const auto run = import("Empty.pdf", fixtures::zero_page_pdf());
+    ASSERT_TRUE(run.answer) << run.answer.error();
+    EXPECT_EQ(nlohmann::json::parse(*run.answer), show_file("Empty", nlohmann::json::array()));
+    EXPECT_EQ(run.events, (std::vector<std::string>{"ocr-import-progress detect 1/1",
+                                                    "ocr-import-progress classify 1/1"}));
+}
+
+std::string letters(std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<char>('A' + i % 26));
+    return out;
+}
+
+// Lines of at most 50 characters holding `n` characters that are not white space.
+fixtures::PageLines page_with(std::size_t n) {
+    fixtures::PageLines lines;
+    for (std::size_t done = 0; done < n; done += 50) lines.push_back(letters(std::min<std::size_t>(50, n - done)));
+    return lines;
+}
+
+struct PathCase {
+    const char* name;
+    std::vector<std::size_t> page_counts;
+    std::string second_event;
+};
+
+class ImportPath : public ImportFile, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(ImportPath, TextLayerIsUsedOnlyWithEnoughCharactersOnTheFirstPages) {
+    const auto& c = GetParam();
+    std::vector<fixtures::PageLines> pages;
+    for (auto n : c.page_counts) pages.push_back(page_with(n));
+    const auto run = import("count.pdf", fixtures::text_layer_pdf(pages));
+    ASSERT_TRUE(run.answer) << run.answer.error();
+    ASSERT_GE(run.events.size(), 2u);
+    EXPECT_EQ(run.events[1], c.second_event);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Averages, ImportPath,
+    ::testing::Values(PathCase{"one_page_50", {50}, "ocr-import-progress extract 1/1"},
+                      PathCase{"one_page_49", {49}, "ocr-import-progress render 1/1"},
+                      PathCase{"zero_zero_150", {0, 0, 150, 0}, "ocr-import-progress extract 1/4"},
+                      PathCase{"zero_zero_149_then_full", {0, 0, 149, 500}, "ocr-import-progress render 1/4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct JudgeCase {
+    const char* name;
+    std::vector<std::string> pages;
+    bool usable;
+};
+
+class TextLayerJudgement : public ::testing::TestWithParam<JudgeCase> {};
+
+TEST_P(TextLayerJudgement, CountsCharactersThatAreNotWhiteSpace) {
+    EXPECT_EQ(text_layer_usable(GetParam().pages), GetParam().usable);
+}
+
+const std::string FORTY_NINE = letters(49);
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, TextLayerJudgement,
+    ::testing::Values(
+        JudgeCase{"no_pages", {}, false},
+        JudgeCase{"exactly_50", {letters(50)}, true},
+        JudgeCase{"white_space_of_every_kind_ignored",
+                  {FORTY_NINE + " \t\n\r\v\f\u0085\u00a0\u1680\u2000\u200a\u2028\u2029\u202f\u205f\u3000"}, false},
+        JudgeCase{"any_script_counts_per_character", {FORTY_NINE + "\u00e9"}, true},
+        JudgeCase{"cjk_counts_once", {letters(48) + "\u6f22\u5b57"}, true},
+        JudgeCase{"average_rounds_down", {letters(50), letters(49)}, false},
+        JudgeCase{"only_three_pages_sampled", {"", "", letters(149), letters(1000)}, false},
+        JudgeCase{"zero_zero_150", {"", "", letters(150)}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SizeCase {
+    const char* name;
+    float width;
+    float height;
+    std::optional<RenderSize> size;
+};
+
+class RenderGeometry : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(RenderGeometry, PagesRenderAt1650PixelsWide) {
+    EXPECT_EQ(ocr_render_size(GetParam().width, GetParam().height), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RenderGeometry,
+    ::testing::Values(SizeCase{"letter", 612.0f, 792.0f, RenderSize{1650, 2135}},
+                      SizeCase{"a4", 595.2756f, 841.8898f, RenderSize{1650, 2334}},
+                      SizeCase{"landscape", 792.0f, 612.0f, RenderSize{1650, 1275}},
+                      SizeCase{"zero_width", 0.0f, 792.0f, std::nullopt},
+                      SizeCase{"zero_height", 612.0f, 0.0f, std::nullopt},
+                      SizeCase{"negative", -612.0f, 792.0f, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImportFile, MissingFileFailsBeforeAnyEvent) {
+    const auto path = (folder_ / "absent.pdf").string();
+    const auto run = run_import({{"path", path}});
+    ASSERT_FALSE(run.answer);
+    EXPECT_EQ(run.answer.error(), "Failed to read " + path + ": No such file or directory (os error 2)");
+    EXPECT_TRUE(run.events.empty());
+}
+
+TEST(ImportCommand, EmptyPathIsReadAsAPath) {
+    const auto run = run_import({{"path", ""}});
+    ASSERT_FALSE(run.answer);
+    EXPECT_EQ(run.answer.error(), "Failed to read : No such file or directory (os error 2)");
+    EXPECT_TRUE(run.events.empty());
+    EXPECT_TRUE(run.dialogs.empty());
+}
+
+TEST(ImportCommand, CancelledDialogAnswersNullWithoutEvents) {
+    for (const auto& args : {nlohmann::json::object(), nlohmann::json{{"path", nullptr}, {"config", nullptr}}}) {
+        const auto run = run_import(args, {dialogs::ScriptedAnswer::cancel()});
+        ASSERT_TRUE(run.answer) << run.answer.error();
+        EXPECT_EQ(*run.answer, "null");
+        EXPECT_TRUE(run.events.empty());
+        EXPECT_EQ(run.dialogs,
+                  std::vector<std::string>{dialogs::describe_pick_file({{"PDF document", {"pdf"}}})});
+    }
+}
+
+TEST_F(ImportFile, DialogAnswerIsImportedWithTheDefaultOptions) {
+    // 166 characters: past the default 140 the sentence is cut at its comma, and both
+    // pieces are longer than the default 40.
+    const auto path = save("Dialog.pdf", fixtures::text_layer_pdf({{
+        "ACT I",
+        "SCENE 1",
+        "NURSE: Alpha bravo charlie delta echo foxtrot golf",
+        "hotel india juliet kilo lima, mike november oscar papa",
+        "quebec romeo sierra tango uniform victor whiskey xray zulu.",
+    }}));
+    const auto run = run_import(nlohmann::json::object(), {dialogs::ScriptedAnswer::file(path)});
+    ASSERT_TRUE(run.answer) << run.answer.error();
+    const auto show = nlohmann::json::parse(*run.answer).at("show");
+    EXPECT_EQ(show.at("title"), "Dialog");
+    EXPECT_EQ(without_ids(show.at("sections")),
+              nlohmann::json::array({section(
+                  "ACT I",
+                  {scene("SCENE 1", {"Alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima,",
+                                     "mike november oscar papa quebec romeo sierra tango uniform victor whiskey xray zulu."})},
+                  {})}));
+}
+
+TEST_F(ImportFile, ConfigIsHandedToTheCueCutter) {
+    const auto path = save("Config.pdf", fixtures::text_layer_pdf({{"ACT I", "SCENE 1",
+                                                                    "NURSE: One, two; three, four, five and six."},
+                                                                   {std::string(60, 'x')}}));
+    const auto run = run_import({{"path", path},
+                                 {"config", {{"maxCueLength", 10}, {"minCueLength", 0}, {"splitPunctuation", {";"}}}}});
+    ASSERT_TRUE(run.answer) << run.answer.error();
+    const auto act = without_ids(nlohmann::json::parse(*run.answer).at("show").at("sections").at(0));
+    const auto cues = act.at("sections").at(0).at("cues");
+    ASSERT_GE(cues.size(), 2u);
+    EXPECT_EQ(cues.at(0).at("text"), "One, two;");
+}
+
+struct ArgumentCase {
+    const char* name;
+    nlohmann::json args;
+    std::string message;
+};
+
+class ImportArguments : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(ImportArguments, AreRefusedBeforeAnythingHappens) {
+    const auto run = run_import(GetParam().args);
+    ASSERT_FALSE(run.answer);
+    EXPECT_EQ(run.answer.error(), GetParam().message);
+    EXPECT_TRUE(run.events.empty());
+    EXPECT_TRUE(run.dialogs.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ImportArguments,
+    ::testing::Values(
+        ArgumentCase{"path_number", {{"path", 5}},
+                     "invalid args `path` for command `import_pdf_show`: invalid type: integer `5`, expected a string"},
+        ArgumentCase{"path_checked_before_config", {{"path", true}, {"config", 3}},
+                     "invalid args `path` for command `import_pdf_show`: invalid type: boolean `true`, expected a string"},
+        ArgumentCase{"config_missing_field",
+                     {{"path", "/x.pdf"}, {"config", {{"maxCueLength", 100}, {"minCueLength", 20}}}},
+                     "invalid args `config` for command `import_pdf_show`: missing field `splitPunctuation`"},
+        ArgumentCase{"config_short_array", {{"config", {100, 20}}},
+                     "invalid args `config` for command `import_pdf_show`: invalid length 2, expected struct "
+                     "TextParseConfig with 3 elements"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TitleCase {
+    const char* name;
+    std::string path;
+    std::string title;
+};
+
+class ImportTitle : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(ImportTitle, IsTheFileStemOrScript) {
+    EXPECT_EQ(import_title(GetParam().path), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ImportTitle,
+    ::testing::Values(TitleCase{"plain", "/plays/Hamlet.pdf", "Hamlet"},
+                      TitleCase{"last_extension_only", "/shows/Macbeth.final.pdf", "Macbeth.final"},
+                      TitleCase{"dots_inside", "act.one.pdf", "act.one"},
+                      TitleCase{"leading_dot_only", "/x/.pdf", ".pdf"},
+                      TitleCase{"no_extension", "notes", "notes"},
+                      TitleCase{"trailing_slash", "/x/Lear.pdf/", "Lear"},
+                      TitleCase{"trailing_dot_component", "/x/Lear.pdf/.", "Lear"},
+                      TitleCase{"empty", "", "script"},
+                      TitleCase{"root", "/", "script"},
+                      TitleCase{"parent", "/plays/..", "script"},
+                      TitleCase{"invalid_utf8", "/x/Ca\xff.pdf", "Ca\uFFFD"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImportTask, WorkerThatThrowsIsReportedAsAPanickedTask) {
+    const auto result = run_import_task([]() -> std::expected<Show, std::string> {
+        throw std::runtime_error("random source failed: \"getrandom\"\n\\ gone");
+    });
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(std::regex_match(
+        result.error(),
+        std::regex(R"(PDF import task failed: task [0-9]+ panicked with message "random source failed: \\"getrandom\\"\\n\\\\ gone")")))
+        << result.error();
+}
+
+TEST(ImportTask, ThrowingSomethingElseIsAPanicWithoutMessage) {
+    const auto result = run_import_task([]() -> std::expected<Show, std::string> { throw 42; });
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(std::regex_match(result.error(), std::regex(R"(PDF import task failed: task [0-9]+ panicked)")))
+        << result.error();
+}
+
+}  // namespace
+}  // namespace kivo

@@ -1,0 +1,152 @@
+// What the process-wide cells remember between imports. Each scenario is built as its own
+// test program (KIVO_SCENARIO), since a cell once filled stays filled for the process.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include "import_fixtures.hpp"
+#include "import_support.hpp"
+#include "ocr/engine.hpp"
+#include "ocr/pdfium.hpp"
+#include "platform/dialogs/scripted.hpp"
+#include "shell/commands.hpp"
+
+#define SCENARIO_UNWRITABLE_CACHE 1
+#define SCENARIO_UNLOADABLE_LIBRARY 2
+#define SCENARIO_BROKEN_MODEL 3
+#define SCENARIO_TEXT_LAYER_ONLY 4
+
+namespace kivo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+const std::vector<fixtures::PageLines> PLAY = {{
+    "ACT I",
+    "SCENE 1",
+    "NURSE: Good morning, my lady, the tea is ready and the cups are warm.",
+}};
+
+struct ImportRun {
+    CommandAnswer answer;
+    std::vector<std::string> events;
+};
+
+class ProcessState : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = make_temp_folder("state");
+        write_file(root_ / "play.pdf", fixtures::text_layer_pdf(PLAY));
+        write_file(root_ / "scan.pdf", fixtures::scanned_pdf(PLAY));
+    }
+    static void TearDownTestSuite() { fs::remove_all(root_); }
+
+    static ImportRun import(const std::string& name) {
+        dialogs::ScriptedDialogs dialogs;
+        EventLog log;
+        CommandContext ctx{dialogs, log.sink(), {}};
+        auto answer = run_command("import_pdf_show", {{"path", (root_ / name).string()}}, ctx);
+        return {std::move(*answer), log.events};
+    }
+
+    static fs::path root_;
+};
+fs::path ProcessState::root_;
+
+const std::vector<std::string> DETECT_ONLY = {"ocr-import-progress detect 1/1"};
+
+#if KIVO_SCENARIO == SCENARIO_UNWRITABLE_CACHE
+
+TEST_F(ProcessState, UnwritableCacheFailsEveryOcrImportWithTheStoredMessage) {
+    // A regular file where a folder should be: even root cannot create folders under it.
+    write_file(root_ / "not-a-folder", "x");
+    const auto cache = root_ / "not-a-folder" / "cache";
+    ::setenv("KIVO_PDFIUM_DIR", cache.c_str(), 1);
+    const std::string message =
+        fmt::format("Failed to initialize PDFium: cannot create folder {}/pdfium-{}: Not a directory", cache.string(),
+                    ocr::pdfium_build_label());
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const auto run = import("scan.pdf");
+        ASSERT_FALSE(run.answer) << "attempt " << attempt;
+        EXPECT_EQ(run.answer.error(), message) << "attempt " << attempt;
+        EXPECT_EQ(run.events, DETECT_ONLY) << "attempt " << attempt;
+    }
+    // The cause is gone, but the stored message stays for the run.
+    fs::remove(root_ / "not-a-folder");
+    EXPECT_EQ(import("scan.pdf").answer.error(), message);
+
+    const auto text = import("play.pdf");
+    ASSERT_TRUE(text.answer) << text.answer.error();
+    EXPECT_EQ(text.events.back(), "ocr-import-progress classify 1/1");
+}
+
+#elif KIVO_SCENARIO == SCENARIO_UNLOADABLE_LIBRARY
+
+TEST_F(ProcessState, FileAtTheLibraryPathIsLoadedUnchangedAndItsFailureStored) {
+    const auto cache = root_ / "cache";
+    ::setenv("KIVO_PDFIUM_DIR", cache.c_str(), 1);
+    const auto file = cache / fmt::format("pdfium-{}", ocr::pdfium_build_label()) / "libpdfium.so";
+    fs::create_directories(file.parent_path());
+    const std::string half_written = "\x7f" "ELF half of a library";
+    write_file(file, half_written);
+
+    const std::string prefix = fmt::format("Failed to initialize PDFium: cannot load {}: ", file.string());
+    const auto first = import("scan.pdf");
+    ASSERT_FALSE(first.answer);
+    EXPECT_EQ(first.answer.error().rfind(prefix, 0), 0u) << first.answer.error();
+    EXPECT_GT(first.answer.error().size(), prefix.size());
+    EXPECT_EQ(first.events, DETECT_ONLY);
+
+    const auto second = import("scan.pdf");
+    ASSERT_FALSE(second.answer);
+    EXPECT_EQ(second.answer.error(), first.answer.error());
+    EXPECT_EQ(read_file(file), half_written);
+}
+
+#elif KIVO_SCENARIO == SCENARIO_BROKEN_MODEL
+
+TEST_F(ProcessState, BrokenModelFailsEveryOcrImportWithTheSameMessage) {
+    ::setenv("KIVO_PDFIUM_DIR", (root_ / "cache").c_str(), 1);
+    const std::string message = fmt::format(
+        "Failed to load text recognition model: Tesseract cannot read the carried English LSTM model ({} bytes)",
+        embedded::eng_traineddata().size());
+    const std::vector<std::string> events = {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/1"};
+
+    const auto first = import("scan.pdf");
+    ASSERT_FALSE(first.answer);
+    EXPECT_EQ(first.answer.error(), message);
+    EXPECT_EQ(first.events, events);
+    const auto* stored = ocr::OCR_ENGINE.get();
+    ASSERT_NE(stored, nullptr);
+
+    const auto second = import("scan.pdf");
+    ASSERT_FALSE(second.answer);
+    EXPECT_EQ(second.answer.error(), message);
+    EXPECT_EQ(second.events, events);
+    EXPECT_EQ(ocr::OCR_ENGINE.get(), stored);
+}
+
+#elif KIVO_SCENARIO == SCENARIO_TEXT_LAYER_ONLY
+
+TEST_F(ProcessState, TextLayerImportsTouchNeitherPdfiumNorTheEngine) {
+    const auto cache = root_ / "cache";
+    ::setenv("KIVO_PDFIUM_DIR", cache.c_str(), 1);
+    for (int i = 0; i < 2; ++i) {
+        const auto run = import("play.pdf");
+        ASSERT_TRUE(run.answer) << run.answer.error();
+    }
+    EXPECT_FALSE(fs::exists(cache));
+    EXPECT_EQ(ocr::PDFIUM_READY.get(), nullptr);
+    EXPECT_EQ(ocr::OCR_ENGINE.get(), nullptr);
+}
+
+#else
+#error "KIVO_SCENARIO names no scenario"
+#endif
+
+}  // namespace
+}  // namespace kivo
