@@ -4,3 +4,10 @@ kivo_add_test(shell_dispatch_test SOURCES shell_dispatch.cpp LIBS kivo_shell_app
 kivo_add_test(shell_bridge_test SOURCES shell_bridge.cpp LIBS kivo_shell_app)
 kivo_add_test(shell_permissions_test SOURCES shell_permissions.cpp LIBS kivo_shell_app)
 kivo_add_test(shell_hosting_test SOURCES shell_hosting.cpp LIBS kivo_shell_app kivo_page_assets)
+
+# The real program under Xvfb through WebKitWebDriver; the harness starts and stops both.
+find_program(KIVO_NODE node REQUIRED)
+add_test(NAME shell_e2e
+         COMMAND ${KIVO_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run.mjs $<TARGET_FILE:kivo-e2e>
+                 ${CMAKE_BINARY_DIR}/e2e-artifacts)
+set_tests_properties(shell_e2e PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)

@@ -1,4 +1,6 @@
-// Stand-in page: shows the window label and the role the label gives it.
+// Stand-in page: shows the window label, and marks the display role the way the real page does.
 const label = window.__KIVO__ ? window.__KIVO__.label : 'main';
-document.getElementById('label').textContent = label;
-document.getElementById('role').textContent = label.startsWith('live-display') ? 'display' : 'main';
+const root = document.createElement('main');
+root.dataset.slot = label.startsWith('live-display') ? 'live-display' : 'main-window';
+root.textContent = label;
+document.body.appendChild(root);
