@@ -9,3 +9,11 @@ kivo_add_test(commands_table_test SOURCES commands_table.cpp LIBS kivo_commands)
 kivo_add_test(invoke_tool_test SOURCES invoke_tool.cpp LIBS)
 target_compile_definitions(invoke_tool_test PRIVATE KIVO_INVOKE_PATH="$<TARGET_FILE:kivo-invoke>")
 add_dependencies(invoke_tool_test kivo-invoke)
+
+# The libFuzzer target over the show-file load path; scripts/fuzz builds it with clang.
+option(KIVO_FUZZ "Build the libFuzzer targets (clang, sanitizers)" OFF)
+if(KIVO_FUZZ)
+  add_executable(show_load_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/show_load_fuzz.cpp)
+  target_link_libraries(show_load_fuzz PRIVATE kivo_show kivo_json)
+  target_link_options(show_load_fuzz PRIVATE -fsanitize=fuzzer)
+endif()

@@ -190,7 +190,10 @@ const nlohmann::json* resolve_schema_ref(std::string_view ref, const nlohmann::j
     const nlohmann::json* current = &root;
     for (;;) {
         const std::size_t slash = ref.find('/');
-        const std::string token = unescape_token(ref.substr(0, slash));
+        const std::string_view raw = ref.substr(0, slash);
+        std::string unescaped;
+        if (raw.find('~') != std::string_view::npos) unescaped = unescape_token(raw);
+        const std::string_view token = unescaped.empty() ? raw : std::string_view(unescaped);
         if (current->is_object()) {
             current = member_of(*current, token);
             if (current == nullptr) return nullptr;
