@@ -5,13 +5,14 @@ import { useFileActions } from "@/hooks/useFileActions";
 import { ImportOverlay } from "@/import/ImportOverlay";
 import { LiveDisplayView } from "@/display/LiveDisplayView";
 import { PerformView } from "@/perform/PerformView";
-import { AboutSheet } from "@/screens/AboutSheet";
+import { AboutSheet } from "@/about/AboutSheet";
+import { LicensesSheet } from "@/about/LicensesSheet";
 import { EmptyShowScreen } from "@/screens/EmptyShowScreen";
-import { LicensesSheet } from "@/screens/LicensesSheet";
 import { ShowEditor } from "@/screens/ShowEditor";
 import { StartupDialog } from "@/screens/StartupDialog";
-import { AppSidebar } from "@/screens/sidebar/AppSidebar";
-import { SidebarInset, SidebarProvider } from "@/screens/sidebar/SidebarLayout";
+import { AppSidebar } from "@/sidebar/AppSidebar";
+import { SidebarInset } from "@/sidebar/Sidebar";
+import { SidebarProvider } from "@/sidebar/SidebarProvider";
 import { useShowStore } from "@/store/showStore";
 import { ThemeProvider } from "@/theme/ThemeProvider";
 

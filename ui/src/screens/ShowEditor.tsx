@@ -1,10 +1,44 @@
+import { PlusIcon } from "lucide-react";
+import { useState } from "react";
+import { Button } from "@/components/ui/button";
 import type { Show } from "@/store/show";
+import { useShowStore } from "@/store/showStore";
+import { InlineEditor } from "@/screens/InlineEditor";
+import { SectionList } from "@/screens/SectionList";
+import { SidebarTrigger } from "@/sidebar/Sidebar";
 
-// Stand-in until the show editor is built.
-export interface ShowEditorProps {
-  show: Show;
-}
+export function ShowEditor({ show }: { show: Show }) {
+  const renameShow = useShowStore((state) => state.renameShow);
+  const updateDescription = useShowStore((state) => state.updateDescription);
+  const addScene = useShowStore((state) => state.addScene);
+  const [pendingId, setPendingId] = useState<string | null>(null);
 
-export function ShowEditor({ show }: ShowEditorProps) {
-  return <section data-slot="show-editor" aria-label={show.title || "Show editor"} />;
+  return (
+    <div data-slot="show-editor" className="flex w-full flex-col gap-6 px-3 py-4 sm:px-6 md:px-10">
+      <header className="mb-4 flex items-start gap-2 border-b p-4">
+        <SidebarTrigger className="md:hidden" />
+        <div className="flex min-w-0 flex-1 flex-col">
+          <InlineEditor
+            display={<h1>{show.title}</h1>}
+            value={show.title}
+            onUpdate={renameShow}
+            className="text-2xl font-bold"
+            emptyLabel="Show title"
+          />
+          <InlineEditor
+            display={<p>{show.description}</p>}
+            value={show.description}
+            onUpdate={updateDescription}
+            className="mt-2 max-w-[65ch] text-sm text-muted-foreground"
+            emptyLabel="Show description"
+          />
+        </div>
+      </header>
+      <SectionList sections={show.sections} pendingId={pendingId} />
+      <Button variant="outline" className="w-fit" onClick={() => setPendingId(addScene())}>
+        <PlusIcon aria-hidden />
+        Add Scene
+      </Button>
+    </div>
+  );
 }

@@ -1,0 +1,59 @@
+import type { ReactNode } from "react";
+import { TableCell, TableRow } from "@/components/ui/table";
+import { cn } from "@/lib/utils";
+import type { Cue } from "@/store/show";
+import { useShowStore } from "@/store/showStore";
+import { DeleteButton } from "@/screens/DeleteButton";
+import { InlineEditor } from "@/screens/InlineEditor";
+import { CUE_TEXT_LIMIT } from "@/screens/limits";
+
+export interface CueRowProps {
+  cue: Cue;
+  startEditing: boolean;
+  leading: ReactNode;
+}
+
+export function CueRow({ cue, startEditing, leading }: CueRowProps) {
+  const updateCue = useShowStore((state) => state.updateCue);
+  const removeCue = useShowStore((state) => state.removeCue);
+  return (
+    <TableRow data-slot="cue-row">
+      <TableCell className="px-2 py-0.5 font-mono text-xs break-words whitespace-normal">
+        <div className="flex items-center gap-1">
+          <div className="flex min-w-0 flex-1 items-center gap-1">
+            {leading}
+            <InlineEditor
+              display={<span className="whitespace-pre-wrap">{cue.text}</span>}
+              value={cue.text}
+              onUpdate={(text) => updateCue(cue.id, text)}
+              startEditing={startEditing}
+              emptyLabel="Cue text"
+              extra={(working) => <CueCounter length={working.length} />}
+            />
+          </div>
+          <DeleteButton
+            itemName="cue"
+            label="Remove cue"
+            title="Remove cue?"
+            description="Are you sure you want to remove this cue? This action cannot be undone."
+            confirmLabel="Remove"
+            confirm={cue.text.trim() !== ""}
+            onConfirm={() => removeCue(cue.id)}
+          />
+        </div>
+      </TableCell>
+    </TableRow>
+  );
+}
+
+// Counted in UTF-16 code units, as the input's own length is.
+function CueCounter({ length }: { length: number }) {
+  return (
+    <span
+      data-slot="cue-counter"
+      className={cn("text-[10px] leading-none", length > CUE_TEXT_LIMIT ? "text-destructive" : "text-muted-foreground")}
+    >
+      {length} / {CUE_TEXT_LIMIT}
+    </span>
+  );
+}

@@ -1,0 +1,65 @@
+import { Trash2Icon } from "lucide-react";
+import {
+  AlertDialog,
+  AlertDialogAction,
+  AlertDialogCancel,
+  AlertDialogContent,
+  AlertDialogDescription,
+  AlertDialogFooter,
+  AlertDialogHeader,
+  AlertDialogTitle,
+  AlertDialogTrigger,
+} from "@/components/ui/alert-dialog";
+import { Button } from "@/components/ui/button";
+import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import { TooltipIconButton } from "@/screens/TooltipIconButton";
+
+export interface DeleteButtonProps {
+  itemName: string;
+  onConfirm: () => void;
+  label?: string;
+  title?: string;
+  description?: string;
+  confirmLabel?: string;
+  confirm?: boolean;
+}
+
+export function DeleteButton({
+  itemName,
+  onConfirm,
+  label = `Delete ${itemName}`,
+  title = `Delete ${itemName}?`,
+  description = `Are you sure you want to delete ${itemName}? This action cannot be undone.`,
+  confirmLabel = "Delete",
+  confirm = true,
+}: DeleteButtonProps) {
+  if (!confirm) {
+    return <TooltipIconButton icon={Trash2Icon} tooltip={label} variant="destructive" onClick={onConfirm} />;
+  }
+  return (
+    <AlertDialog>
+      <Tooltip>
+        <TooltipTrigger asChild>
+          <AlertDialogTrigger asChild>
+            <Button variant="destructive" size="icon-sm" aria-label={label}>
+              <Trash2Icon aria-hidden />
+            </Button>
+          </AlertDialogTrigger>
+        </TooltipTrigger>
+        <TooltipContent>{label}</TooltipContent>
+      </Tooltip>
+      <AlertDialogContent>
+        <AlertDialogHeader>
+          <AlertDialogTitle>{title}</AlertDialogTitle>
+          <AlertDialogDescription>{description}</AlertDialogDescription>
+        </AlertDialogHeader>
+        <AlertDialogFooter>
+          <AlertDialogCancel>Cancel</AlertDialogCancel>
+          <AlertDialogAction variant="destructive" onClick={onConfirm}>
+            {confirmLabel}
+          </AlertDialogAction>
+        </AlertDialogFooter>
+      </AlertDialogContent>
+    </AlertDialog>
+  );
+}

@@ -1,0 +1,109 @@
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { Input } from "@/components/ui/input";
+import { cn } from "@/lib/utils";
+
+export interface InlineEditorProps {
+  /** What is shown while not editing. */
+  display: ReactNode;
+  onUpdate: (text: string) => void;
+  value: string;
+  maxLength?: number;
+  /** Text classes shared by the display and the input, so the input looks like the text it edits. */
+  className?: string;
+  startEditing?: boolean;
+  /** Shown under the input while editing, from the working text. */
+  extra?: (working: string) => ReactNode;
+  /** Accessible name of the click area while the value is empty. */
+  emptyLabel?: string;
+}
+
+/** Click-to-edit text: Enter (on release) or leaving the field commits, Escape restores. */
+export function InlineEditor({
+  display,
+  onUpdate,
+  value,
+  maxLength,
+  className,
+  startEditing = false,
+  extra,
+  emptyLabel,
+}: InlineEditorProps) {
+  const [editing, setEditing] = useState(startEditing);
+  const [working, setWorking] = useState(value);
+  // A new element opens with its text selected, so typing replaces the default title.
+  const selectOnFocus = useRef(startEditing);
+  // Enter and Escape end editing themselves; the blur that follows must not commit again.
+  const ended = useRef(false);
+
+  useEffect(() => setWorking(value), [value]);
+
+  const begin = () => {
+    ended.current = false;
+    setEditing(true);
+  };
+
+  const finish = (commit: boolean) => {
+    if (ended.current) return;
+    ended.current = true;
+    if (commit) onUpdate(working);
+    else setWorking(value);
+    setEditing(false);
+  };
+
+  const onKeyUp = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.nativeEvent.isComposing) return;
+    if (event.key === "Enter") {
+      event.preventDefault();
+      finish(true);
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      finish(false);
+    }
+  };
+
+  if (!editing) {
+    return (
+      <div
+        role="button"
+        tabIndex={0}
+        data-slot="inline-editor"
+        aria-label={value === "" ? emptyLabel : undefined}
+        onClick={begin}
+        onKeyDown={(event) => {
+          if (event.key === "Enter" || event.key === " ") {
+            event.preventDefault();
+            begin();
+          }
+        }}
+        className={cn("min-h-[1lh] w-full min-w-0 cursor-text rounded-sm outline-none focus-visible:ring-2 focus-visible:ring-ring/30", className)}
+      >
+        {display}
+      </div>
+    );
+  }
+
+  return (
+    <div data-slot="inline-editor" data-editing="" className="flex w-full min-w-0 flex-col overflow-hidden">
+      <div className={cn("grid min-w-0", className)}>
+        <span aria-hidden className="invisible col-start-1 row-start-1 whitespace-pre">
+          {working === "" ? " " : working}
+        </span>
+        <Input
+          autoFocus
+          value={working}
+          maxLength={maxLength}
+          aria-label={emptyLabel}
+          onChange={(event) => setWorking(event.target.value)}
+          onKeyUp={onKeyUp}
+          onBlur={() => finish(true)}
+          onFocus={(event) => {
+            if (selectOnFocus.current) event.target.select();
+            selectOnFocus.current = false;
+          }}
+          className="col-start-1 row-start-1 h-auto rounded-none border-0 bg-transparent p-0 font-[inherit] text-[length:inherit] leading-[inherit] shadow-none focus-visible:ring-0 md:text-[length:inherit] md:leading-[inherit] dark:bg-transparent"
+        />
+      </div>
+      {extra?.(working)}
+    </div>
+  );
+}
