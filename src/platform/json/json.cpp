@@ -107,7 +107,8 @@ private:
             if (c != ':') return lex_.fail_here("expected `:`");
             lex_.advance();
             // The last of repeated keys wins.
-            if (!read_value(members[key], open)) return false;
+            auto [slot, inserted] = members.try_emplace(std::move(key));
+            if (!read_value(slot->second, open)) return false;
             c = lex_.peek();
             if (c == '}') {
                 lex_.advance();
