@@ -16,8 +16,9 @@ if(KIVO_PREBUILT_PAGE)
                      DEPENDS ${kivo_ui_sources} VERBATIM)
 elseif(EXISTS ${kivo_ui_dir}/package.json)
   set(KIVO_PAGE_DIR ${CMAKE_BINARY_DIR}/page-dist)
+  # The page build also reads the licence data that tools/licenses gathers.
   file(GLOB_RECURSE kivo_ui_sources CONFIGURE_DEPENDS
-       ${kivo_ui_dir}/src/* ${kivo_ui_dir}/public/*)
+       ${kivo_ui_dir}/src/* ${kivo_ui_dir}/public/* ${PROJECT_SOURCE_DIR}/tools/licenses/*)
   list(FILTER kivo_ui_sources EXCLUDE REGEX "\\.test\\.tsx?$|/src/test/")
   find_program(KIVO_NPM npm REQUIRED)
   # Each build folder gets its own output, so two builds never write the same files.
