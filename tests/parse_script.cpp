@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -113,10 +114,94 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"stage_direction_neither_collects_nor_flushes",
                    "SCENE 1\nA: Wait.\n[Thunder]\nA: Go.\n",
                    {"SCENE 1{Wait. Go.}"}},
-        ScriptCase{"dialogue_after_a_stage_direction_before_the_first_act_opens_it",
+        // Dialogue that a stage direction let in before the first heading is a scene of its
+        // own: it never runs on into the act or division that the heading opens.
+        ScriptCase{"dialogue_after_a_stage_direction_before_the_first_act_is_a_scene_of_its_own",
                    "(Darkness.)\nVOICE: Long ago.\nACT I\nA: Now.\n",
-                   {"ACT I{}[Scene 1{Long ago. Now.}]"}}),
+                   {"Scene 1{Long ago.}", "ACT I{}[Scene 2{Now.}]"}},
+        ScriptCase{"dialogue_after_a_stage_direction_before_an_act_and_its_scene",
+                   "(Darkness.)\nVOICE: Long ago.\nACT I\nSCENE 1\nA: Now.\n",
+                   {"Scene 1{Long ago.}", "ACT I{}[SCENE 1{Now.}]"}},
+        ScriptCase{"dialogue_after_a_stage_direction_before_a_division",
+                   "(Darkness.)\nVOICE: Long ago.\nPROLOGUE\nA: Now.\n",
+                   {"Scene 1{Long ago.}", "PROLOGUE{Now.}"}},
+        ScriptCase{"dialogue_after_a_stage_direction_before_a_scene",
+                   "(Darkness.)\nVOICE: Long ago.\nSCENE 1\nA: Now.\n",
+                   {"Scene 1{Long ago.}", "SCENE 1{Now.}"}},
+        ScriptCase{"numbers_in_headings_are_never_read",
+                   "SCENE 7\nA: One.\nACT IV\nB: Two.\nACT V\nB: Three.\n",
+                   {"SCENE 7{One.}", "ACT IV{}[Scene 1{Two.}]", "ACT V{}[Scene 2{Three.}]"}}),
     [](const auto& info) { return info.param.name; });
+
+TEST(FinishScene, WithoutAnOpenSceneLeavesThePendingTextAlone) {
+    std::optional<Section> scene;
+    std::optional<Section> act = kivo::new_section("ACT I");
+    std::vector<Section> top;
+    std::string pending = "Kept.";
+    kivo::finish_scene(scene, pending, act, top, {});
+    EXPECT_EQ(pending, "Kept.");
+    EXPECT_TRUE(act->sections.empty());
+    EXPECT_TRUE(top.empty());
+}
+
+TEST(FinishScene, FlushesTheSceneIntoTheOpenActOrTheTopLevel) {
+    std::optional<Section> scene = kivo::new_section("SCENE 1");
+    std::optional<Section> act = kivo::new_section("ACT I");
+    std::vector<Section> top;
+    std::string pending = "Hello.";
+    kivo::finish_scene(scene, pending, act, top, {});
+    EXPECT_FALSE(scene.has_value());
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(outline(*act), "ACT I{}[SCENE 1{Hello.}]");
+
+    std::optional<Section> no_act;
+    scene = kivo::new_section("SCENE 2");
+    pending = "Bye.";
+    kivo::finish_scene(scene, pending, no_act, top, {});
+    EXPECT_EQ(outline(top), (std::vector<std::string>{"SCENE 2{Bye.}"}));
+}
+
+struct FinishActCase {
+    std::string name;
+    bool act_has_scene;
+    std::string pending;
+    std::vector<std::string> top;
+    std::uint64_t counter_after;
+};
+
+class FinishActCases : public testing::TestWithParam<FinishActCase> {};
+
+TEST_P(FinishActCases, ClosesTheActAndEmptiesThePendingText) {
+    const auto& c = GetParam();
+    std::optional<Section> act = kivo::new_section("ACT I");
+    if (c.act_has_scene) act->sections.push_back(kivo::new_section("SCENE 1"));
+    std::vector<Section> top;
+    std::string pending = c.pending;
+    std::uint64_t counter = 4;
+    kivo::finish_act(act, pending, top, {}, counter);
+    EXPECT_FALSE(act.has_value());
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(outline(top), c.top);
+    EXPECT_EQ(counter, c.counter_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parse, FinishActCases,
+    testing::Values(FinishActCase{"empty_act_gets_an_implicit_scene", false, "Hello.", {"ACT I{}[Scene 4{Hello.}]"}, 5},
+                    FinishActCase{"blank_pending_makes_no_scene", false, " \u3000 ", {"ACT I{}"}, 4},
+                    FinishActCase{"act_with_a_scene_drops_the_pending_text", true, "Lost.", {"ACT I{}[SCENE 1{}]"}, 4}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(FinishAct, WithoutAnOpenActDoesNothing) {
+    std::optional<Section> act;
+    std::vector<Section> top;
+    std::string pending = "Kept.";
+    std::uint64_t counter = 1;
+    kivo::finish_act(act, pending, top, {}, counter);
+    EXPECT_EQ(pending, "Kept.");
+    EXPECT_TRUE(top.empty());
+    EXPECT_EQ(counter, 1U);
+}
 
 TEST(ParseScript, ConfigurationReachesTheCueCutter) {
     TextParseConfig config;

@@ -138,6 +138,14 @@ std::vector<Section>& scene_home(std::optional<Section>& open_act, std::vector<S
     return open_act ? open_act->sections : top_sections;
 }
 
+void flush_into_implicit_scene(std::string& pending_text, std::optional<Section>& open_act,
+                               std::vector<Section>& top_sections, const TextParseConfig& config,
+                               std::uint64_t& scene_counter) {
+    Section scene = implicit_scene(scene_counter);
+    flush_pending_text(scene, pending_text, config);
+    scene_home(open_act, top_sections).push_back(std::move(scene));
+}
+
 }  // namespace
 
 Section new_section(std::string title) {
@@ -238,16 +246,17 @@ std::vector<Section> parse_script_text(std::string_view text, const TextParseCon
                 break;
             case LineKind::Heading: {
                 const auto kind = classify::heading_kind(line.text);
+                // Only a stage direction before the first heading leaves dialogue with no
+                // section open; it must not run on into the act or division opened here.
+                if (kind != HeadingKind::Scene && !open_act && !open_scene && !text::is_blank(pending_text))
+                    flush_into_implicit_scene(pending_text, open_act, top_sections, config, scene_counter);
                 if (kind == HeadingKind::Act) {
                     finish_scene(open_scene, pending_text, open_act, top_sections, config);
                     finish_act(open_act, pending_text, top_sections, config, scene_counter);
                     open_act = new_section(line.text);
                 } else if (kind == HeadingKind::Scene) {
-                    if (!open_scene && !text::is_blank(pending_text)) {
-                        Section scene = implicit_scene(scene_counter);
-                        flush_pending_text(scene, pending_text, config);
-                        scene_home(open_act, top_sections).push_back(std::move(scene));
-                    }
+                    if (!open_scene && !text::is_blank(pending_text))
+                        flush_into_implicit_scene(pending_text, open_act, top_sections, config, scene_counter);
                     finish_scene(open_scene, pending_text, open_act, top_sections, config);
                     open_scene = new_section(line.text);
                 } else if (kind == HeadingKind::Division) {
