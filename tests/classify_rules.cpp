@@ -110,6 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"\u0130NTERMISSION", "\u0130NTERMISSION", 0.5F, D},
                     LineCase{"\u00C9MILE: Bonjour", "\u00C9MILE: Bonjour", 0.5F, D}));
 
+// `.` is any character but the line feed: a carriage return or a line separator inside a
+// line is just another character.
+INSTANTIATE_TEST_SUITE_P(
+    AnyCharacter, ClassifyLine,
+    testing::Values(LineCase{"(A\rB)", "(A\rB)", 1.0F, S}, LineCase{"[A\u2028B]", "[A\u2028B]", 1.0F, S},
+                    LineCase{"*A\u0085B*", "*A\u0085B*", 1.0F, S},
+                    LineCase{"NURSE: a\rb", "a\rb", 1.0F, D}));
+
 INSTANTIATE_TEST_SUITE_P(
     BrokenBytes, ClassifyLine,
     testing::Values(LineCase{"NURSE: caf\xE9", "caf\uFFFD", 1.0F, D}, LineCase{"\xFF", "\uFFFD", 0.5F, D}));
@@ -131,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
     Classify, HeadingKindOf,
     testing::Values(HeadingCase{"ACT I", HeadingKind::Act}, HeadingCase{" act iv \t", HeadingKind::Act},
                     HeadingCase{"Act 2.", HeadingKind::Act}, HeadingCase{"SCENE 1A", HeadingKind::Scene},
-                    HeadingCase{"Scene 3.", HeadingKind::Scene}, HeadingCase{"Epilogue", HeadingKind::Division},
+                    HeadingCase{"Scene 3.", HeadingKind::Scene}, HeadingCase{"ACT ONE", HeadingKind::Act},
+                    HeadingCase{"INTERMISSION", HeadingKind::Division}, HeadingCase{"Prologue", HeadingKind::Division},
+                    HeadingCase{"Curtain  Call", HeadingKind::Division}, HeadingCase{"Prologue.", std::nullopt},
+                    HeadingCase{"Epilogue", HeadingKind::Division},
                     HeadingCase{"interlude", HeadingKind::Division},
                     HeadingCase{"curtain call", HeadingKind::Division},
                     HeadingCase{"ACT I, SCENE 2", std::nullopt}, HeadingCase{"PROLOGUE.", std::nullopt},

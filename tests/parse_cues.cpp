@@ -118,6 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
         FlushCase{"ten_short_sentences_make_one_cue", ten_sentences, {}, {ten_sentences}},
         FlushCase{"merged_cue_may_exceed_max", "Hi. " + words(140), config_of(140, 40), {"Hi. " + words(140)}},
         FlushCase{"min_above_max", "Ab. Cd. Ef.", config_of(2, 100), {"Ab. Cd. Ef."}},
+        FlushCase{"piece_of_exactly_min_is_not_held", "Abc. Ab.", config_of(140, 4), {"Abc.", "Ab."}},
+        FlushCase{"short_pieces_join_up_to_the_next_long_one", "A. Ab. Abc. Abcd. A.", config_of(140, 5),
+                  {"A. Ab. Abc. Abcd.", "A."}},
+        FlushCase{"min_counts_characters_not_bytes", "\u00E9\u00E9. Abcd.", config_of(140, 4),
+                  {"\u00E9\u00E9. Abcd."}},
+        FlushCase{"first_white_space_after_a_window_of_multibyte_letters", "\u00E9\u00E9\u00E9\u00E9\u00E9 ab",
+                  config_of(3, 0), {"\u00E9\u00E9\u00E9\u00E9\u00E9", "ab"}},
+        FlushCase{"ideographic_space_is_a_cut_point", "ab\u3000cd", config_of(3, 0), {"ab", "cd"}},
+        FlushCase{"mongolian_vowel_separator_is_no_cut_point", "ab\u180Ecd", config_of(3, 0), {"ab\u180Ecd"}},
         FlushCase{"repeated_marks_are_harmless", "ab;cd;ef", config_of(4, 0, U";;"), {"ab;", "cd;", "ef"}}),
     [](const auto& info) { return info.param.name; });
 
