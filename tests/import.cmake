@@ -30,3 +30,10 @@ kivo_embed_blob(kivo_broken_model_blob NAME eng_traineddata FILE ${CMAKE_CURRENT
 kivo_add_test(import_broken_model_test SOURCES import_process_state.cpp ${kivo_broken_model_blob}
   LIBS ${kivo_import_state_libs})
 target_compile_definitions(import_broken_model_test PRIVATE KIVO_SCENARIO=3)
+
+# The libFuzzer target over the worker's text-layer path; scripts/fuzz builds it with clang.
+if(KIVO_FUZZ)
+  add_executable(import_text_fuzz ${CMAKE_CURRENT_LIST_DIR}/import_text_fuzz.cpp)
+  target_link_libraries(import_text_fuzz PRIVATE kivo_import kivo_show)
+  target_link_options(import_text_fuzz PRIVATE -fsanitize=fuzzer)
+endif()
