@@ -5,11 +5,13 @@
 //
 // usage: node run.mjs PATH/TO/kivo-e2e [ARTIFACTS_DIR]
 
-import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync } from 'node:fs';
-import { createServer } from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import {
+  check, endSession, expectEqual, outcome, run, runAsync, runChecks, screenshot as screenshotIn, session,
+  startDriver, startSession, startXvfb, switchTo, waitFor, wd, windowsOnScreen,
+} from './driver.mjs';
 
 const program = path.resolve(process.argv[2] ?? '');
 const artifacts = path.resolve(process.argv[3] ?? path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts'));
@@ -19,143 +21,12 @@ if (!existsSync(program)) {
 }
 mkdirSync(artifacts, { recursive: true });
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const children = [];
-
-function start(command, args, env) {
-  const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'ignore', 'pipe'] });
-  let errors = '';
-  child.stderr.on('data', (chunk) => { errors = (errors + chunk).slice(-4000); });
-  child.errors = () => errors;
-  children.push(child);
-  return child;
-}
-
-function stopAll() {
-  for (const child of children.reverse()) {
-    if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
-  }
-}
-process.on('exit', stopAll);
-for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(1));
-
-async function waitFor(what, check, timeoutMs = 20000) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      const value = await check();
-      if (value) return value;
-    } catch {
-      // not there yet
-    }
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
-async function startXvfb() {
-  for (let n = 90 + (process.pid % 50); n < 400; n++) {
-    if (existsSync(`/tmp/.X${n}-lock`) || existsSync(`/tmp/.X11-unix/X${n}`)) continue;
-    const xvfb = start('Xvfb', [`:${n}`, '-screen', '0', '1600x1000x24', '-nolisten', 'tcp']);
-    try {
-      await waitFor('Xvfb', () => existsSync(`/tmp/.X11-unix/X${n}`) || xvfb.exitCode !== null, 10000);
-    } catch {
-      xvfb.kill();
-      continue;
-    }
-    if (xvfb.exitCode === null) return `:${n}`;
-  }
-  throw new Error('no free X display');
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-let base = '';
-async function wd(method, route, body) {
-  const response = await fetch(`${base}${route}`, {
-    method,
-    headers: { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const json = await response.json();
-  if (!response.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value)}`);
-  return json.value;
-}
-
-let session = '';
-const run = (script, args = []) => wd('POST', `/session/${session}/execute/sync`, { script, args });
-// Runs `body` (which has `kivo` and must end by calling done(x)) in the current window.
-const runAsync = (body) =>
-  wd('POST', `/session/${session}/execute/async`, {
-    script: `const done = arguments[arguments.length - 1]; const kivo = window.__KIVO__; ${body}`,
-    args: [],
-  });
-const outcome = (call) =>
-  runAsync(`Promise.resolve().then(() => ${call}).then((v) => done({ ok: v }), (e) => done({ error: e }));`);
-const switchTo = (handle) => wd('POST', `/session/${session}/window`, { handle });
-
-function windowsOnScreen(display) {
-  const tree = execFileSync('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: display } }).toString();
-  const found = [];
-  for (const line of tree.split('\n')) {
-    const m = line.match(/^\s+0x[0-9a-f]+ "([^"]*)": \([^)]*\)\s+(\d+)x(\d+)\+/);
-    if (m && Number(m[2]) > 10) found.push({ title: m[1], width: Number(m[2]), height: Number(m[3]) });
-  }
-  return found;
-}
-
-function screenshot(display, name) {
-  try {
-    execFileSync('import', ['-window', 'root', path.join(artifacts, `${name}.png`)], {
-      env: { ...process.env, DISPLAY: display },
-    });
-  } catch (error) {
-    console.error(`screenshot ${name} failed: ${error.message}`);
-  }
-}
-
-const results = [];
-async function check(name, body) {
-  try {
-    await body();
-    results.push({ name, ok: true });
-    console.log(`ok   ${name}`);
-  } catch (error) {
-    results.push({ name, ok: false });
-    console.log(`FAIL ${name}\n     ${error.message}`);
-  }
-}
-function expectEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
-}
+const screenshot = (display, name) => screenshotIn(artifacts, display, name);
 
 async function main() {
   const display = await startXvfb();
-  const port = await freePort();
-  const driver = start('WebKitWebDriver', [`--port=${port}`], { DISPLAY: display });
-  base = `http://127.0.0.1:${port}`;
-  await waitFor('WebKitWebDriver', async () => (await wd('GET', '/status')).ready);
-
-  const created = await wd('POST', '/session', {
-    capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: ['--automation'] } },
-    },
-  });
-  session = created.sessionId;
-  const [mainHandle] = await wd('GET', `/session/${session}/window/handles`);
-  await waitFor('the main page', async () => (await run('return document.readyState')) === 'complete');
-  await waitFor('the bridge', () => run('return typeof window.__KIVO__ === "object" && window.__KIVO__.label'));
+  const driver = await startDriver(display);
+  const mainHandle = await startSession(program);
 
   await check('the main window "main" opens titled kivo at 800 x 600', async () => {
     expectEqual(await run('return window.__KIVO__.label'), 'main', 'label');
@@ -246,21 +117,8 @@ async function main() {
   });
   screenshot(display, 'end');
 
-  await wd('DELETE', `/session/${session}`).catch(() => undefined);
-  session = '';
+  await endSession();
   driver.kill('SIGTERM');
 }
 
-const started = Date.now();
-try {
-  await main();
-} catch (error) {
-  results.push({ name: 'harness', ok: false });
-  console.log(`FAIL harness: ${error.message}`);
-  for (const child of children) if (child.errors()) console.log(`--- ${child.spawnfile} said:\n${child.errors()}`);
-}
-const passed = results.filter((r) => r.ok).length;
-const failed = results.length - passed;
-console.log(`e2e: ${passed} passed, ${failed} failed (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-stopAll();
-process.exit(failed === 0 && passed > 0 ? 0 : 1);
+await runChecks('e2e', main);
