@@ -82,7 +82,12 @@ double best_of(int runs, F&& f) {
 }
 
 // The reference for OCR: the worker's rendering, then one Tesseract instance, page after page.
-double sequential_reference(const std::string& bytes) {
+struct Reference {
+    double total;
+    double rendering;
+};
+
+Reference sequential_reference(const std::string& bytes) {
     using namespace kivo::ocr;
     const auto start = Clock::now();
     std::vector<PageImage> images;
@@ -98,6 +103,7 @@ double sequential_reference(const std::string& bytes) {
                               *bitmap->packed_pixels(size->width, size->height)});
         }
     }
+    const double rendering = seconds_since(start);
     omp_set_max_active_levels(0);
     tesseract::TessBaseAPI api;
     api.SetVariable("debug_file", "/dev/null");
@@ -115,7 +121,7 @@ double sequential_reference(const std::string& bytes) {
     }
     api.End();
     if (characters == 0) std::exit(1);
-    return seconds_since(start);
+    return {seconds_since(start), rendering};
 }
 
 int ocr_child(const char* file) {
@@ -163,11 +169,11 @@ int main(int argc, char** argv) {
     const auto scan_bytes = read_file(scan_pdf);
     import_or_die(scan_bytes, "OCR");  // warm: PDFium written and loaded, engine built
     const double import_ocr = best_of(2, [&] { import_or_die(scan_bytes, "OCR"); });
-    const double reference = sequential_reference(scan_bytes);
-    const double speedup = reference / import_ocr;
-    fmt::print("OCR, 24 pages: import {:.2f} s, render + one Tesseract {:.2f} s, speed-up {:.2f} on {} cores "
-               "({:.2f} x cores; aim >= 0.75)\n",
-               import_ocr, reference, speedup, cores, speedup / cores);
+    const auto reference = sequential_reference(scan_bytes);
+    const double speedup = reference.total / import_ocr;
+    fmt::print("OCR, 24 pages: import {:.2f} s, render + one Tesseract {:.2f} s (rendering {:.2f} s), "
+               "speed-up {:.2f} on {} cores ({:.2f} x cores; aim >= 0.75)\n",
+               import_ocr, reference.total, reference.rendering, speedup, cores, speedup / cores);
 
     const long peak = child_peak_kib(fs::read_symlink("/proc/self/exe").string(), scan_pdf);
     fmt::print("OCR, 24 pages: peak resident memory {:.0f} MiB (in a process of its own)\n", peak / 1024.0);

@@ -15,12 +15,13 @@ kivo_add_test(import_command_test SOURCES import_command.cpp
 
 # One program per scenario of the process-wide OCR and PDFium cells.
 set(kivo_import_state_libs kivo_commands kivo_import kivo_ocr kivo_dialogs kivo_import_fixtures)
-foreach(scenario unwritable_cache:1 unloadable_library:2 text_layer_only:4)
+foreach(scenario unwritable_cache:1 unloadable_library:2 text_layer_only:4 library_others_can_change:5)
   string(REPLACE ":" ";" parts ${scenario})
   list(GET parts 0 name)
   list(GET parts 1 number)
   kivo_add_test(import_${name}_test SOURCES import_process_state.cpp LIBS ${kivo_import_state_libs})
-  target_compile_definitions(import_${name}_test PRIVATE KIVO_SCENARIO=${number})
+  target_compile_definitions(import_${name}_test PRIVATE KIVO_SCENARIO=${number}
+    KIVO_TEST_PDFIUM_LIBRARY="${KIVO_PDFIUM_LIBRARY}")
 endforeach()
 
 # A model that Tesseract cannot read, carried in place of eng.traineddata: the test
@@ -29,7 +30,8 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/broken.traineddata "not a Tesseract model
 kivo_embed_blob(kivo_broken_model_blob NAME eng_traineddata FILE ${CMAKE_CURRENT_BINARY_DIR}/broken.traineddata)
 kivo_add_test(import_broken_model_test SOURCES import_process_state.cpp ${kivo_broken_model_blob}
   LIBS ${kivo_import_state_libs})
-target_compile_definitions(import_broken_model_test PRIVATE KIVO_SCENARIO=3)
+target_compile_definitions(import_broken_model_test PRIVATE KIVO_SCENARIO=3
+  KIVO_TEST_PDFIUM_LIBRARY="${KIVO_PDFIUM_LIBRARY}")
 
 # The libFuzzer target over the worker's text-layer path; scripts/fuzz builds it with clang.
 if(KIVO_FUZZ)

@@ -185,6 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ocr-import-progress detect 1/1"}},
         FailureCase{"password", fixtures::password_pdf(),
                     "Failed to open PDF: password required or incorrect password", {"ocr-import-progress detect 1/1"}},
+        // 1650 pixels wide keeps the aspect ratio: far more pixels than a bitmap may hold.
+        FailureCase{"bitmap_too_large", fixtures::sized_page_pdf("1", "14400"),
+                    "Failed to render page 1: PDFium could not make a 1650x23760000 bitmap",
+                    {"ocr-import-progress detect 1/1"}},
         FailureCase{"missing_page", fixtures::missing_page_pdf(),
                     "Failed to access page 2: the page could not be loaded",
                     {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/3"}}),
@@ -302,6 +306,13 @@ TEST(ImportCommand, EmptyPathIsReadAsAPath) {
     EXPECT_EQ(run.answer.error(), "Failed to read : No such file or directory (os error 2)");
     EXPECT_TRUE(run.events.empty());
     EXPECT_TRUE(run.dialogs.empty());
+}
+
+TEST(ImportCommand, DialogAnswerThatIsNoLocalPathFails) {
+    const auto run = run_import(nlohmann::json::object(), {dialogs::ScriptedAnswer::file("https://example.org/play.pdf")});
+    ASSERT_FALSE(run.answer);
+    EXPECT_EQ(run.answer.error().rfind("Failed to resolve chosen path: ", 0), 0u) << run.answer.error();
+    EXPECT_TRUE(run.events.empty());
 }
 
 TEST(ImportCommand, CancelledDialogAnswersNullWithoutEvents) {

@@ -35,6 +35,18 @@ void draw_lines(cairo_t* cr, const PageLines& lines, double scale) {
     }
 }
 
+// The page's lines drawn black on white into a raster `scale` pixels per point.
+cairo_surface_t* raster_of(const PageLines& lines, double scale, int width, int height) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    draw_lines(cr, lines, scale);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    return image;
+}
+
 template <class Paint>
 std::string draw_pdf(const std::vector<PageLines>& pages, Paint paint) {
     std::string out;
@@ -84,16 +96,8 @@ std::string scanned_pdf(const std::vector<PageLines>& pages) {
     // 200 dots per inch, about what a script scanned for reading would have.
     constexpr double scale = 200.0 / 72.0;
     return draw_pdf(pages, [&](cairo_t* cr, const PageLines& lines) {
-        const int w = static_cast<int>(page_width * scale);
-        const int h = static_cast<int>(page_height * scale);
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        cairo_t* ic = cairo_create(image);
-        cairo_set_source_rgb(ic, 1, 1, 1);
-        cairo_paint(ic);
-        draw_lines(ic, lines, scale);
-        cairo_destroy(ic);
-        cairo_surface_flush(image);
-
+        cairo_surface_t* image = raster_of(lines, scale, static_cast<int>(page_width * scale),
+                                           static_cast<int>(page_height * scale));
         cairo_save(cr);
         cairo_scale(cr, 1.0 / scale, 1.0 / scale);
         cairo_set_source_surface(cr, image, 0, 0);
@@ -107,13 +111,7 @@ RgbaImage rendered_page(const PageLines& lines) {
     const double scale = 1650.0 / page_width;
     const int w = 1650;
     const int h = static_cast<int>(page_height * scale + 0.5);
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_t* cr = cairo_create(image);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    draw_lines(cr, lines, scale);
-    cairo_destroy(cr);
-    cairo_surface_flush(image);
+    cairo_surface_t* image = raster_of(lines, scale, w, h);
     RgbaImage out{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), {}};
     out.rgba.resize(std::size_t(w) * h * 4);
     const unsigned char* data = cairo_image_surface_get_data(image);
@@ -172,6 +170,16 @@ std::string password_pdf() {
 
 std::string zero_page_pdf() {
     return assemble_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}, "");
+}
+
+std::string sized_page_pdf(const std::string& width, const std::string& height) {
+    return assemble_pdf(
+        {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {} {}] /Resources << >> >>", width, height),
+        },
+        "");
 }
 
 std::string missing_page_pdf() {

@@ -31,6 +31,8 @@ std::string form_field_pdf(const std::string& value);
 std::string password_pdf();
 // A well-formed document with no pages.
 std::string zero_page_pdf();
+// One empty page with the given media box size in points.
+std::string sized_page_pdf(const std::string& width, const std::string& height);
 // Three pages declared, the second one's object missing.
 std::string missing_page_pdf();
 

@@ -17,6 +17,7 @@
 #define SCENARIO_UNLOADABLE_LIBRARY 2
 #define SCENARIO_BROKEN_MODEL 3
 #define SCENARIO_TEXT_LAYER_ONLY 4
+#define SCENARIO_LIBRARY_OTHERS_CAN_CHANGE 5
 
 namespace kivo {
 namespace {
@@ -142,6 +143,25 @@ TEST_F(ProcessState, TextLayerImportsTouchNeitherPdfiumNorTheEngine) {
     EXPECT_FALSE(fs::exists(cache));
     EXPECT_EQ(ocr::PDFIUM_READY.get(), nullptr);
     EXPECT_EQ(ocr::OCR_ENGINE.get(), nullptr);
+}
+
+#elif KIVO_SCENARIO == SCENARIO_LIBRARY_OTHERS_CAN_CHANGE
+
+TEST_F(ProcessState, LibraryThatOthersCanChangeIsNeverLoaded) {
+    const auto cache = root_ / "cache";
+    ::setenv("KIVO_PDFIUM_DIR", cache.c_str(), 1);
+    const auto file = ocr::pdfium_library_path();
+    fs::create_directories(file.parent_path());
+    write_file(file, read_file(KIVO_TEST_PDFIUM_LIBRARY));
+    fs::permissions(file, fs::perms::all);  // 0777: anyone may rewrite it
+
+    const auto run = import("scan.pdf");
+    ASSERT_FALSE(run.answer);
+    EXPECT_EQ(run.answer.error(),
+              fmt::format("Failed to initialize PDFium: refusing to load {}: it is not a regular file of the "
+                          "current user that only they can change",
+                          file.string()));
+    EXPECT_EQ(run.events, DETECT_ONLY);
 }
 
 #else
