@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <regex>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -159,6 +161,16 @@ TEST(Runtime, TasksRunConcurrentlyAndBlockingWorkAnswers) {
     auto value = runtime::spawn_blocking([] { return 42; });
     EXPECT_EQ(value.get(), 42);
     while (met.load() < 2) std::this_thread::yield();
+}
+
+TEST(Runtime, AJobThatThrowsLeavesItsThreadWorking) {
+    runtime::Pool pool(1);
+    pool.post([] { throw std::runtime_error("broken invariant"); });
+    pool.post([] { throw 7; });
+    std::promise<void> ran;
+    auto after = ran.get_future();
+    pool.post([&] { ran.set_value(); });
+    EXPECT_EQ(after.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
 TEST(ConfigurationThread, HandsTheValueBackFromAnEightMebibyteStack) {

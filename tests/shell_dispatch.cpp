@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <future>
+#include <regex>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -122,6 +124,97 @@ INSTANTIATE_TEST_SUITE_P(
         RoutedCase{"event|emit", R"({"event":"bad name!"})", "main",
                    std::unexpected(std::string(
                        "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."))}));
+
+// Argument text that is not JSON at all fails at the command's first key, with the reader's text.
+struct ArgsTextCase {
+    const char* name;
+    const char* args;
+    const char* expected;
+};
+
+void PrintTo(const ArgsTextCase& c, std::ostream* os) { *os << c.name << ' ' << c.args; }
+
+class UnreadableArguments : public ::testing::TestWithParam<ArgsTextCase> {};
+
+TEST_P(UnreadableArguments, FailAtTheFirstKeyBeforeAnyWork) {
+    FakeApp app;
+    dialogs::ScriptedDialogs dialogs;
+    auto pending = make_call(GetParam().name, GetParam().args, &app);
+    ASSERT_TRUE(dispatch_command(pending.call, dialogs));
+    EXPECT_EQ(shown(answer_of(pending.answer)), shown(webview::Answer(std::unexpected(std::string(GetParam().expected)))));
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UnreadableArguments,
+    ::testing::Values(
+        ArgsTextCase{"load_show", "", "invalid args `path` for command `load_show`: EOF while parsing a value at line 1 column 1"},
+        ArgsTextCase{"save_show", R"({"a":)",
+                     "invalid args `show` for command `save_show`: EOF while parsing a value at line 1 column 6"},
+        ArgsTextCase{"save_show_as", "{1:2}",
+                     "invalid args `show` for command `save_show_as`: key must be a string at line 1 column 2"},
+        ArgsTextCase{"confirm_discard_changes", R"({"a":1} x)",
+                     "invalid args `isDirty` for command `confirm_discard_changes`: trailing characters at line 1 column 9"},
+        ArgsTextCase{"import_pdf_show", "nul",
+                     "invalid args `path` for command `import_pdf_show`: EOF while parsing a value at line 1 column 4"}));
+
+// A dialog service that breaks: the command's body ends by an exception instead of answering.
+class BrokenDialogs final : public dialogs::DialogService {
+public:
+    std::function<void()> fail;
+    std::optional<dialogs::FileAnswer> pick_file(const std::vector<dialogs::FileFilter>&) override {
+        fail();
+        return std::nullopt;
+    }
+    std::optional<dialogs::FileAnswer> save_file(const std::vector<dialogs::FileFilter>&,
+                                                 const std::string&) override {
+        fail();
+        return std::nullopt;
+    }
+    bool ask_yes_no(const dialogs::MessageRequest&) override {
+        fail();
+        return false;
+    }
+};
+
+struct ThrowCase {
+    const char* what;
+    std::function<void()> fail;
+    const char* expected;  // after "task N panicked"
+};
+
+void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.what; }
+
+class ThrowingTask : public ::testing::TestWithParam<ThrowCase> {};
+
+TEST_P(ThrowingTask, AnswersThePageExactlyOnceWithTheRuntimesText) {
+    FakeApp app;
+    BrokenDialogs dialogs;
+    dialogs.fail = GetParam().fail;
+    auto promise = std::make_shared<std::promise<webview::Answer>>();
+    auto future = promise->get_future();
+    auto count = std::make_shared<std::atomic<int>>(0);
+    webview::Responder responder(
+        [promise, count](webview::Answer a) {
+            if (++*count == 1) promise->set_value(std::move(a));
+        },
+        "confirm_discard_changes");
+    webview::CommandCall call{"confirm_discard_changes", R"({"isDirty":true})", "main", &app, responder};
+    ASSERT_TRUE(dispatch_command(call, dialogs));
+    auto answer = answer_of(future);
+    ASSERT_FALSE(answer) << *answer;
+    EXPECT_TRUE(std::regex_match(answer.error(), std::regex(std::string("task [0-9]+ panicked") + GetParam().expected)))
+        << answer.error();
+    EXPECT_EQ(count->load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ThrowingTask,
+    ::testing::Values(
+        ThrowCase{"std exception", [] { throw std::runtime_error("the \"dialog\" broke\n"); },
+                  R"( with message "the \\"dialog\\" broke\\n")"},
+        ThrowCase{"bad_alloc", [] { throw std::bad_alloc(); }, R"( with message "std::bad_alloc")"},
+        ThrowCase{"not an exception class", [] { throw 42; }, ""}));
 
 TEST(ConfirmDiscardChanges, WrongTypeFailsWithTheReadersReason) {
     FakeApp app;

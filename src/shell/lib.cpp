@@ -27,8 +27,17 @@ std::atomic<std::uint32_t> DISPLAY_WINDOW_COUNTER{1};
 
 namespace {
 
-constexpr std::array<std::string_view, 5> task_commands{"load_show", "save_show", "save_show_as",
-                                                        "confirm_discard_changes", "import_pdf_show"};
+// The five task commands with the key that each reads first: arguments that are not JSON at
+// all fail there, as any unreadable argument does.
+struct TaskCommand {
+    std::string_view name;
+    std::string_view first_key;
+};
+constexpr std::array<TaskCommand, 5> task_commands{{{"load_show", "path"},
+                                                    {"save_show", "show"},
+                                                    {"save_show_as", "show"},
+                                                    {"confirm_discard_changes", "isDirty"},
+                                                    {"import_pdf_show", "path"}}};
 constexpr std::string_view display_command = "open_display_window";
 
 [[noreturn]] void fail_start(const std::string& message) {
@@ -43,34 +52,44 @@ webview::Answer on_main_thread(webview::App* app, std::function<webview::Answer(
     if (!app) return std::unexpected(std::string("the application is not running"));
     auto promise = std::make_shared<std::promise<webview::Answer>>();
     auto answer = promise->get_future();
-    app->post([promise, body = std::move(body)] { promise->set_value(body()); });
+    app->post([promise, body = std::move(body)] {
+        try {
+            promise->set_value(body());
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
     return answer.get();
 }
 
-void run_task_command(const webview::CommandCall& call, dialogs::DialogService& dialogs) {
-    auto args = json::parse(call.args, json::ARGUMENT_MAX_OPEN_CONTAINERS);
-    if (!args) {
-        call.responder.reject(fmt::format("invalid args for command `{}`: {}", call.name, args.error()));
-        return;
-    }
-    webview::App* app = call.app;
-    CommandContext context{
-        .dialogs = dialogs,
-        .emit =
-            [app](std::string_view event, const nlohmann::json& payload) {
-                if (app) app->emit(event, payload);
-            },
-        .open_display_window = [app] { return on_main_thread(app, [app] { return open_display_window(app); }); },
-    };
+void run_task_command(const webview::CommandCall& call, std::string_view first_key,
+                      dialogs::DialogService& dialogs) {
+    const std::uint64_t task = runtime::next_task_number();
+    // Whatever happens inside, the page gets exactly one answer.
     try {
+        auto args = json::parse(call.args, json::ARGUMENT_MAX_OPEN_CONTAINERS);
+        if (!args) {
+            call.responder.reject(fmt::format("invalid args `{}` for command `{}`: {}", first_key, call.name,
+                                              args.error()));
+            return;
+        }
+        webview::App* app = call.app;
+        CommandContext context{
+            .dialogs = dialogs,
+            .emit =
+                [app](std::string_view event, const nlohmann::json& payload) {
+                    if (app) app->emit(event, payload);
+                },
+            .open_display_window = [app] { return on_main_thread(app, [app] { return open_display_window(app); }); },
+        };
         auto answer = run_command(call.name, *args, context);
         if (!answer) {
             call.responder.reject(fmt::format("Command {} not found", call.name));
             return;
         }
         call.responder.answer(std::move(*answer));
-    } catch (const std::exception& e) {
-        call.responder.reject(fmt::format("Command {} failed: {}", call.name, e.what()));
+    } catch (...) {
+        call.responder.reject(runtime::panic_text(task, std::current_exception()));
     }
 }
 
@@ -117,10 +136,10 @@ bool dispatch_command(webview::CommandCall& call, dialogs::DialogService& dialog
         call.responder.answer(open_display_window(call.app));
         return true;
     }
-    for (auto command : task_commands) {
-        if (name.size() != command.size() || name != command) continue;
+    for (const auto& command : task_commands) {
+        if (name.size() != command.name.size() || name != command.name) continue;
         // The task owns the call; the dispatcher neither waits for it nor keeps it.
-        runtime::spawn([call, &dialogs] { run_task_command(call, dialogs); });
+        runtime::spawn([call, key = command.first_key, &dialogs] { run_task_command(call, key, dialogs); });
         return true;
     }
     return false;

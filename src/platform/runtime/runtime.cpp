@@ -1,6 +1,8 @@
 #include "platform/runtime/runtime.hpp"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -29,7 +31,12 @@ void work_loop(std::shared_ptr<Pool::State> state) {
         auto job = std::move(state->queue.front());
         state->queue.pop_front();
         lock.unlock();
-        job();
+        // A job that throws must not take the program down with it; its own caller answers.
+        try {
+            job();
+        } catch (...) {
+            std::fprintf(stderr, "%s\n", panic_text(next_task_number(), std::current_exception()).c_str());
+        }
         lock.lock();
     }
 }
@@ -67,6 +74,51 @@ void Pool::post(std::function<void()> job) {
 std::size_t Pool::thread_count() const {
     std::lock_guard lock(state_->mutex);
     return state_->threads;
+}
+
+std::uint64_t next_task_number() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1);
+}
+
+std::string panic_text(std::uint64_t task, std::exception_ptr error) {
+    const std::string plain = "task " + std::to_string(task) + " panicked";
+    std::string message;
+    try {
+        if (!error) return plain;
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+        return plain;
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        auto c = static_cast<unsigned char>(message[i]);
+        unsigned control = 0x100;  // none
+        if (c < 0x20 || c == 0x7f) control = c;
+        // U+0080 to U+009F, encoded as C2 80 to C2 9F.
+        if (c == 0xc2 && i + 1 < message.size() && (static_cast<unsigned char>(message[i + 1]) & 0xe0) == 0x80)
+            control = static_cast<unsigned char>(message[++i]);
+        switch (control) {
+            case '\n': quoted += "\\n"; continue;
+            case '\r': quoted += "\\r"; continue;
+            case '\t': quoted += "\\t"; continue;
+            case 0: quoted += "\\0"; continue;
+            case 0x100: break;
+            default:
+                quoted += "\\u{";
+                if (control >= 0x10) quoted += hex[control >> 4];
+                quoted += hex[control & 0xf];
+                quoted += '}';
+                continue;
+        }
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += static_cast<char>(c);
+    }
+    quoted += '"';
+    return plain + " with message " + quoted;
 }
 
 Pool& tasks() {

@@ -3,9 +3,12 @@
 // tasks, and a growing pool for work that blocks (file reads, the import worker).
 
 #include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 namespace kivo::runtime {
@@ -33,6 +36,13 @@ Pool& tasks();
 Pool& blocking();
 
 inline void spawn(std::function<void()> task) { tasks().post(std::move(task)); }
+
+// A fresh number for a task, counted from 1 for the process.
+std::uint64_t next_task_number();
+// How the runtime names a task that ended by an exception instead of finishing:
+// "task {} panicked with message {}" with the message quoted (quotes, backslashes and control
+// characters escaped), or "task {} panicked" when the exception carries no text.
+std::string panic_text(std::uint64_t task, std::exception_ptr error);
 
 template <class F>
 auto spawn_blocking(F&& work) -> std::future<std::invoke_result_t<std::decay_t<F>>> {
