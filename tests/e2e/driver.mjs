@@ -133,6 +133,30 @@ export function pressKeys(...chords) {
   return wd('POST', `/session/${session}/actions`, { actions: [{ type: 'key', id: 'keyboard', actions }] });
 }
 
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+/**
+ * Clicks, as the pointer would, an element matching `xpath` in the current window: the last one
+ * that takes the click, since a modal dialog lies after (and over) the page it covers.
+ */
+export async function clickXPath(xpath) {
+  const found = await wd('POST', `/session/${session}/elements`, { using: 'xpath', value: xpath });
+  let refused = new Error(`nothing matches ${xpath}`);
+  for (const element of found.reverse()) {
+    try {
+      return await wd('POST', `/session/${session}/element/${element[ELEMENT]}/click`, {});
+    } catch (error) {
+      refused = error;
+    }
+  }
+  throw refused;
+}
+/** A button by its accessible label or its visible text. */
+export const clickButton = (name) =>
+  waitFor(`the button ${name}`, async () => {
+    await clickXPath(`//button[@aria-label=${JSON.stringify(name)} or normalize-space()=${JSON.stringify(name)}]`);
+    return true;
+  }, 10000);
+
 export function windowsOnScreen(display) {
   const tree = execFileSync('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: display } }).toString();
   const found = [];

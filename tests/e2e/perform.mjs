@@ -1,0 +1,220 @@
+#!/usr/bin/env node
+// End to end in the real program: perform mode firing cues onto display windows, display
+// windows opened in edit mode and while a cue is active, and the import overlay through an OCR
+// import and a failed one. Dialog answers come from KIVO_E2E_DIALOGS, in the order asked.
+// Screenshots of the perform view and of a display window go to the artifacts folder.
+//
+// usage: node perform.mjs PATH/TO/kivo-e2e PATH/TO/kivo_e2e_pdf_fixtures [ARTIFACTS_DIR]
+
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import {
+  check, clickButton, clickXPath, endSession, expectEqual, outcome, pressKeys, run, runAsync, runChecks, sleep,
+  startDriver, startSession, startXvfb, switchTo, waitFor, WD_KEYS, windowHandles, windowScreenshot,
+} from './driver.mjs';
+
+const program = path.resolve(process.argv[2] ?? '');
+const writePdfFixtures = path.resolve(process.argv[3] ?? '');
+const artifacts = path.resolve(
+  process.argv[4] ?? path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts', 'perform'));
+for (const needed of [program, writePdfFixtures]) {
+  if (!existsSync(needed)) {
+    console.error(`not found: ${needed}`);
+    process.exit(2);
+  }
+}
+
+const work = mkdtempSync(path.join(os.tmpdir(), 'kivo-perform-e2e-'));
+process.on('exit', () => rmSync(work, { recursive: true, force: true }));
+execFileSync(writePdfFixtures, [work]);
+const scannedPdf = path.join(work, 'Storm.scan.pdf');
+const brokenPdf = path.join(work, 'Broken.pdf');
+
+// Act 1 holds only Scene 1 (two cues); the Epilogue holds one.
+const CUES = ['Boatswain!', 'Here, master: what cheer?', 'Now my charms are all o\u2019erthrown'];
+const showPath = path.join(work, 'tempest.kivo');
+writeFileSync(showPath, JSON.stringify({
+  format: 'kivo',
+  version: 0,
+  show: {
+    title: 'The Tempest',
+    description: '',
+    sections: [
+      {
+        id: 'act-1', title: 'Act 1', cues: [],
+        sections: [{ id: 'scene-1', title: 'Scene 1', sections: [], cues: [
+          { id: 'cue-1', text: CUES[0] }, { id: 'cue-2', text: CUES[1] }] }],
+      },
+      { id: 'epilogue', title: 'Epilogue', sections: [], cues: [{ id: 'cue-3', text: CUES[2] }] },
+    ],
+  },
+}));
+
+const DIALOG_ANSWERS = [{ open: showPath }, { open: scannedPdf }, { open: brokenPdf }];
+
+const shownText = () =>
+  run(`const p = document.querySelector('[data-slot="live-display-text"]'); return p ? p.textContent : null;`);
+const displayIsBlack = () =>
+  run(`const d = document.querySelector('[data-slot="live-display"]'); return !!d && d.childElementCount === 0;`);
+const topBarText = () => run(`return document.querySelector('[data-slot="perform-cue-display"]').textContent;`);
+const has = (selector) => run(`return !!document.querySelector(${JSON.stringify(selector)});`);
+
+// Every "cue-fired" this display window hears, kept in the page for the test to read.
+const recordCueFired = () =>
+  runAsync(`window.__heard = []; kivo.listen('cue-fired', (e) => window.__heard.push(e.payload)).then(() => done(true));`);
+const heard = () => run('return window.__heard');
+
+// A button keeps the keyboard focus after a click here, and Space would press it as well as
+// fire; the operator clicks the black bar first, which takes the focus away.
+async function openDisplayFromPerformView() {
+  await clickButton('Open live display window');
+  await clickXPath('//*[@data-slot="perform-top-bar"]');
+  if (await run('return document.activeElement !== document.body')) throw new Error('a button kept the focus');
+}
+
+async function openedWindow(known) {
+  const handle = await waitFor('a new window', async () => (await windowHandles()).find((h) => !known.includes(h)));
+  known.push(handle);
+  await switchTo(handle);
+  await waitFor('the display view', () => has('[data-slot="live-display"]'));
+  return handle;
+}
+
+async function showsInEvery(handles, text) {
+  for (const handle of handles) {
+    await switchTo(handle);
+    await waitFor(`${JSON.stringify(text)} on a display`, async () => (await shownText()) === text, 5000);
+  }
+}
+
+async function main() {
+  const display = await startXvfb();
+  const driver = await startDriver(display, { KIVO_E2E_DIALOGS: JSON.stringify(DIALOG_ANSWERS) });
+  const mainHandle = await startSession(program);
+  const known = [mainHandle];
+
+  await check('Open Show in the start dialog loads the show into the editor', async () => {
+    await clickButton('Open Show');
+    await waitFor('the editor', () => has('[aria-label="Switch to perform mode"]'));
+    await waitFor('the start dialog to close', async () => !(await has('[data-slot="startup-dialog"]')));
+  });
+
+  let editModeDisplay = '';
+  await check('a display window opened in edit mode stays black', async () => {
+    expectEqual(await outcome(`kivo.invoke('open_display_window', {})`), { ok: 'live-display-1' }, 'label');
+    editModeDisplay = await openedWindow(known);
+    await recordCueFired();
+    await sleep(1000);
+    expectEqual(await displayIsBlack(), true, 'black');
+    expectEqual(await heard(), [], 'cue-fired heard');
+  });
+
+  const displays = [editModeDisplay];
+  await check('perform mode lists the cues under their section paths', async () => {
+    await switchTo(mainHandle);
+    await clickButton('Switch to perform mode');
+    await waitFor('the perform view', () => has('[data-slot="perform-view"]'));
+    const rows = await run(`return [...document.querySelectorAll('[data-slot="perform-view"] tr')].map((r) => r.textContent);`);
+    expectEqual(rows, ['Act 1 - Scene 1', CUES[0], CUES[1], 'Epilogue', CUES[2]], 'rows');
+    expectEqual(await topBarText(), '', 'cue display');
+  });
+
+  await check('Open Display in perform mode, before any cue, opens a black display window', async () => {
+    await openDisplayFromPerformView();
+    displays.push(await openedWindow(known));
+    await recordCueFired();
+    await sleep(500);
+    expectEqual(await displayIsBlack(), true, 'black');
+  });
+
+  await check('firing cues with Space shows each text in both display windows', async () => {
+    await switchTo(mainHandle);
+    await pressKeys(WD_KEYS.space);
+    expectEqual(await topBarText(), '', 'cue display after the first Space');
+    for (const text of CUES.slice(0, 2)) {
+      await switchTo(mainHandle);
+      await pressKeys(WD_KEYS.space);
+      await waitFor('the top bar', async () => (await topBarText()) === text, 5000);
+      await showsInEvery(displays, text);
+    }
+  });
+
+  await check('a display window opened while a cue is active shows it at once, and so do the others', async () => {
+    for (const handle of displays) {
+      await switchTo(handle);
+      await run('window.__heard = [];');
+    }
+    await switchTo(mainHandle);
+    await openDisplayFromPerformView();
+    await openedWindow(known);
+    await waitFor('the active cue on the new display', async () => (await shownText()) === CUES[1], 5000);
+    for (const handle of displays) {
+      await switchTo(handle);
+      const got = await waitFor('the answer on an older display', async () => {
+        const list = await heard();
+        return list.length > 0 && list;
+      }, 5000);
+      expectEqual(got, [{ cueText: CUES[1] }], 'answers heard');
+      expectEqual(await shownText(), CUES[1], 'shown');
+    }
+    displays.push(known.at(-1));
+  });
+
+  await switchTo(mainHandle);
+  await windowScreenshot(artifacts, 'perform-view');
+  await switchTo(displays[0]);
+  await windowScreenshot(artifacts, 'live-display');
+
+  await check('Escape returns to edit mode and the displays keep the last text', async () => {
+    await switchTo(mainHandle);
+    await pressKeys(WD_KEYS.escape);
+    await waitFor('the editor', () => has('[aria-label="Switch to perform mode"]'));
+    await sleep(300);
+    await showsInEvery(displays, CUES[1]);
+  });
+
+  await check('an OCR import shows the progress panel through its phases, then the imported show', async () => {
+    await switchTo(mainHandle);
+    // Every text the panel's right-hand side shows, in order, as the page changes it.
+    await run(`window.__phases = [];
+      new MutationObserver(() => {
+        const d = document.querySelector('[data-slot="import-progress-detail"]');
+        const text = d ? d.textContent : null;
+        if (text && window.__phases.at(-1) !== text) window.__phases.push(text);
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
+    await clickButton('Import PDF');
+    await waitFor('the imported show', () => run(`return document.body.innerText.includes('Storm.scan');`), 60000);
+    await waitFor('the panel to go', async () => !(await has('[data-slot="import-progress"]')), 5000);
+    const phases = await run('return window.__phases');
+    const labels = [...new Set(phases.map((text) => text.split(' \u00b7 ')[0]))];
+    expectEqual(labels, ['Reading PDF', 'Detecting text layer', 'Rendering pages', 'Recognizing text', 'Structuring show'],
+      `phase labels (seen: ${JSON.stringify(phases)})`);
+    for (const expected of ['Rendering pages \u00b7 3 of 3', 'Recognizing text \u00b7 3 of 3']) {
+      if (!phases.includes(expected)) throw new Error(`${expected} never shown: ${JSON.stringify(phases)}`);
+    }
+    const page = await run('return document.body.innerText');
+    for (const text of ['Boatswain, speak to the mariners.', 'Beseech you, sir, be merry.']) {
+      if (!page.includes(text)) throw new Error(`imported cue ${JSON.stringify(text)} not shown`);
+    }
+  });
+
+  await check('a corrupt PDF shows "Import failed" with its message until dismissed', async () => {
+    await clickButton('Import PDF');
+    const alert = await waitFor('the alert', () =>
+      run(`const a = document.querySelector('[role="alert"]'); return a ? a.innerText : null;`), 20000);
+    expectEqual(alert.split('\n').map((line) => line.trim()).filter(Boolean),
+      ['Import failed', 'Failed to open PDF: file not in PDF format or corrupted'], 'alert lines');
+    expectEqual(await run(`return document.body.innerText.includes('Storm.scan');`), true, 'the show kept');
+    await windowScreenshot(artifacts, 'import-failed');
+    await clickButton('Dismiss error');
+    await waitFor('the alert to close', async () => !(await has('[role="alert"]')), 5000);
+  });
+
+  await endSession();
+  driver.kill('SIGTERM');
+}
+
+await runChecks('perform e2e', main);
