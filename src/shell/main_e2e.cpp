@@ -1,12 +1,16 @@
 // The test-only build of kivo: WebDriver automation with --automation, and dialog answers
 // taken in order from KIVO_E2E_DIALOGS (a JSON array of {"open": PATH}, {"save": PATH},
-// "cancel", "yes", "no"; a dialog with no answer left is cancelled).
+// "cancel", "yes", "no"; a dialog with no answer left is cancelled). An answer may also be
+// {"answer": ANSWER, "afterMs": N}: given N milliseconds after its dialog was asked for, so a
+// test can close a window while its dialog is open. Answers are given one at a time, in order.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +44,11 @@ private:
         if (answers_.empty()) return "cancel";
         auto answer = answers_.front();
         answers_.pop_front();
+        if (answer.is_object() && answer.contains("afterMs")) {
+            auto wait = answer["afterMs"].is_number_unsigned() ? answer["afterMs"].get<unsigned>() : 0u;
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            return answer.contains("answer") ? answer["answer"] : nlohmann::json("cancel");
+        }
         return answer;
     }
     std::optional<kivo::dialogs::FileAnswer> file(std::string_view kind) {

@@ -10,7 +10,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
   check, endSession, expectEqual, outcome, run, runAsync, runChecks, screenshot as screenshotIn, session,
-  startDriver, startSession, startXvfb, switchTo, waitFor, wd, windowsOnScreen,
+  startDriver, startSession, startXvfb, switchTo, waitFor, wd, windowHandles, windowsOnScreen,
 } from './driver.mjs';
 
 const program = path.resolve(process.argv[2] ?? '');
@@ -25,12 +25,18 @@ const screenshot = (display, name) => screenshotIn(artifacts, display, name);
 
 async function main() {
   const display = await startXvfb();
-  const driver = await startDriver(display);
+  // The first dialog answer comes late, after its window has been closed; the next is on time.
+  const driver = await startDriver(display, {
+    KIVO_E2E_DIALOGS: JSON.stringify([{ answer: 'yes', afterMs: 1500 }, 'no']),
+  });
   const mainHandle = await startSession(program);
 
   await check('the main window "main" opens titled kivo at 800 x 600', async () => {
     expectEqual(await run('return window.__KIVO__.label'), 'main', 'label');
-    const mains = windowsOnScreen(display).filter((w) => w.title === 'kivo');
+    const mains = await waitFor('the main window on screen', () => {
+      const found = windowsOnScreen(display).filter((w) => w.title === 'kivo');
+      return found.length > 0 && found;
+    });
     expectEqual(mains.map((w) => [w.width, w.height]), [[800, 600]], 'windows titled kivo');
   });
 
@@ -39,7 +45,7 @@ async function main() {
       const s = document.createElement('script');
       s.textContent = 'window.__inlineRan = true';
       document.head.appendChild(s);
-      setTimeout(() => done(window.__inlineRan === true), 100);`);
+      done(window.__inlineRan === true);`);
     expectEqual(ran, false, 'inline script ran');
     const styled = await run(`
       const d = document.createElement('div'); d.setAttribute('style', 'width: 123px');
@@ -81,7 +87,10 @@ async function main() {
       await waitFor('the display role', () => run('return !!document.querySelector(\'[data-slot="live-display"]\')'));
     }
     expectEqual(labels.sort(), ['live-display-1', 'live-display-2'], 'labels');
-    const shown = windowsOnScreen(display).filter((w) => w.title === 'Live Display');
+    const shown = await waitFor('two display windows on screen', () => {
+      const found = windowsOnScreen(display).filter((w) => w.title === 'Live Display');
+      return found.length === 2 && found;
+    });
     expectEqual(shown.map((w) => [w.width, w.height]), [[1280, 720], [1280, 720]], 'windows titled Live Display');
     await switchTo(mainHandle);
     expectEqual(await run('return !!document.querySelector(\'[data-slot="live-display"]\')'), false, 'main role');
@@ -103,6 +112,53 @@ async function main() {
       return list.length > 0 && list;
     });
     expectEqual(got, [{ n: 7 }], 'payloads received');
+  });
+
+  const labelOf = async (handle) => {
+    await switchTo(handle);
+    return run('return window.__KIVO__.label');
+  };
+  const closeWindow = async (handle) => {
+    await switchTo(handle);
+    await wd('DELETE', `/session/${session}/window`);
+    await waitFor('the window to close', async () => !(await windowHandles()).includes(handle));
+  };
+
+  await check('a dialog answer that arrives after its window closed goes nowhere, and the program runs on', async () => {
+    const handle = displayHandles[1];
+    if (!handle) throw new Error('no second display window');
+    // Asks the operator from the display window; the test build answers 1.5 s later.
+    await switchTo(handle);
+    await runAsync(`window.__late = kivo.invoke('confirm_discard_changes', { isDirty: true }); done(true);`);
+    await closeWindow(handle);
+    await switchTo(mainHandle);
+    // Dialog answers are given one at a time: this one waits until the late one has been given,
+    // and the checks after it would see a program that fell over delivering it.
+    expectEqual(await outcome(`kivo.invoke('confirm_discard_changes', { isDirty: true })`), { ok: false }, 'next answer');
+    expectEqual(await run('return window.__KIVO__.label'), 'main', 'main still answers');
+  });
+
+  await check('closing a display window mid-show leaves the others listening and the numbers growing', async () => {
+    const [remaining] = displayHandles;
+    await switchTo(mainHandle);
+    await runAsync(`kivo.emit('e2e-ping', { n: 8 }).then(() => done(true));`);
+    await switchTo(remaining);
+    const got = await waitFor('the open display to hear it', async () => {
+      const list = await run('return window.__e2eGot');
+      return list.length === 2 && list;
+    });
+    expectEqual(got, [{ n: 7 }, { n: 8 }], 'payloads received');
+    await closeWindow(remaining);
+    await switchTo(mainHandle);
+    expectEqual(await outcome(`kivo.invoke('open_display_window', {})`), { ok: 'live-display-3' }, 'next label');
+    const opened = await waitFor('the new display window', async () => {
+      const all = await windowHandles();
+      return all.length === 2 && all.find((h) => h !== mainHandle);
+    });
+    await waitFor('its page', async () => (await labelOf(opened)) === 'live-display-3');
+    await switchTo(mainHandle);
+    await runAsync(`kivo.emit('e2e-ping', { n: 9 }).then(() => done(true));`);
+    await waitFor('the sender to hear every ping', async () => (await run('return window.__e2eGot.length')) === 3);
   });
 
   await check('a window with another label is refused a granted command but may call the six', async () => {

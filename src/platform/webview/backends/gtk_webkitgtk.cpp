@@ -191,6 +191,8 @@ private:
         g_object_unref(content);
         g_signal_connect(w->view, "load-changed", G_CALLBACK(&GtkApp::on_load_changed), w);
         g_signal_connect(w->view, "decide-policy", G_CALLBACK(&GtkApp::on_decide_policy), w);
+        // The driver closes a browsing context by asking its view to close.
+        if (options_.automation) g_signal_connect(w->view, "close", G_CALLBACK(&GtkApp::on_view_close), w);
 
         w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_title(GTK_WINDOW(w->window), spec.title.c_str());
@@ -319,9 +321,18 @@ private:
         return FALSE;
     }
 
+    static void on_view_close(WebKitWebView*, gpointer data) {
+        gtk_widget_destroy(static_cast<Window*>(data)->window);
+    }
+
     static void on_destroy(GtkWidget*, gpointer data) {
         auto* w = static_cast<Window*>(data);
         GtkApp* app = w->app;
+        // The view may outlive its window (the driver keeps a reference, a load may still end):
+        // nothing it signals later may reach the record freed here. Answers still owed to its
+        // page hold their own references and go nowhere harmful.
+        g_signal_handlers_disconnect_by_data(w->view, w);
+        g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(w->view), w);
         bool main_window = w->label == "main";
         app->bus_.forget_window(w->label);
         std::erase_if(app->windows_, [w](const std::unique_ptr<Window>& p) { return p.get() == w; });
