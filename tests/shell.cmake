@@ -11,3 +11,9 @@ add_test(NAME shell_e2e
          COMMAND ${KIVO_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run.mjs $<TARGET_FILE:kivo-e2e>
                  ${CMAKE_BINARY_DIR}/e2e-artifacts)
 set_tests_properties(shell_e2e PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+
+# Start-up failing before any window: the application cannot be built without a display.
+add_test(NAME shell_startup_without_display
+         COMMAND sh -c "env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" 2>&1; echo \"exit $?\"" $<TARGET_FILE:kivo>)
+set_tests_properties(shell_startup_without_display PROPERTIES
+                     PASS_REGULAR_EXPRESSION "error while running kivo application: \"cannot open a display for GTK\"\nexit 101\n$")
