@@ -64,8 +64,10 @@ export function SidebarRail() {
   );
 }
 
+/** The narrow window's way to the panel; a wide window has the rail instead. */
 export function SidebarTrigger({ className }: { className?: string }) {
-  const { toggleSidebar } = useSidebar();
+  const { toggleSidebar, isMobile } = useSidebar();
+  if (!isMobile) return null;
   return (
     <Button data-slot="sidebar-trigger" variant="ghost" size="icon-sm" className={className} onClick={toggleSidebar}>
       <PanelLeftIcon aria-hidden />

@@ -1,0 +1,199 @@
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { cue, renderEditor, section, store } from "@/screens/testing";
+import type { Show } from "@/store/show";
+import { fakeShell } from "@/test/fakePlatform";
+
+vi.mock("@/about/data", async () => (await import("@/about/fakeBuildData")).fakeBuildData);
+
+const show = (...sections: Show["sections"]): Show => ({ title: "Hamlet", description: "A play", sections });
+const editor = () => within(document.querySelector('[data-slot="show-editor"]') as HTMLElement);
+const sectionBlock = (title: string) => within(editor().getByRole("region", { name: title }));
+const editing = () => editor().getByRole("textbox");
+
+describe("adding scenes", () => {
+  it.each([
+    { keys: "Act One{Enter}", title: "Act One" },
+    { keys: "Act One{Escape}", title: "New Scene" },
+  ])("Add Scene appends New Scene with its title open; $keys leaves $title", async ({ keys, title }) => {
+    const { user } = renderEditor(show(section("s1", "Scene 1")));
+    await user.click(editor().getByRole("button", { name: "Add Scene" }));
+    expect(editing()).toHaveValue("New Scene");
+    expect(editing()).toHaveFocus();
+    await user.keyboard(keys);
+    expect(editor().queryByRole("textbox")).toBeNull();
+    expect(store().show.sections.map((s) => s.title)).toEqual(["Scene 1", title]);
+    expect(editor().getByRole("heading", { level: 2, name: title })).toBeInTheDocument();
+    expect(store().isDirty).toBe(true);
+  });
+
+  it("the add-child button of a section with cues is disabled with its reason, until its last cue goes", async () => {
+    const { user } = renderEditor(show(section("s1", "Scene 1", [cue("c1", "  ")])));
+    const add = () => sectionBlock("Scene 1").getByRole("button", { name: "Add child scene to Scene 1" });
+    expect(add()).toBeDisabled();
+    await user.hover(add().parentElement as HTMLElement);
+    expect(await screen.findByRole("tooltip")).toHaveTextContent("Scenes with cues cannot have child scenes");
+
+    await user.click(sectionBlock("Scene 1").getByRole("button", { name: "Remove cue" }));
+    expect(add()).toBeEnabled();
+    await user.click(add());
+    expect(editing()).toHaveValue("New Scene");
+    await user.keyboard("Intro{Enter}");
+    expect(store().show.sections[0].sections.map((s) => s.title)).toEqual(["Intro"]);
+  });
+
+  it("a section holding children and cues shows only its children, and cannot take another child", () => {
+    renderEditor(show(section("act", "Act 1", [cue("hidden", "Prologue")], [section("s1", "Scene 1")])));
+    const act1 = sectionBlock("Act 1");
+    expect(act1.queryByText("Prologue")).toBeNull();
+    expect(act1.getByRole("region", { name: "Scene 1" })).toBeInTheDocument();
+    expect(act1.getByRole("button", { name: "Add child scene to Act 1" })).toBeDisabled();
+  });
+});
+
+describe("deleting", () => {
+  it("a section without cues or children goes at once", async () => {
+    const { user } = renderEditor(show(section("a", "Empty"), section("b", "Kept")));
+    await user.click(sectionBlock("Empty").getByRole("button", { name: "Delete Empty" }));
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(store().show.sections.map((s) => s.id)).toEqual(["b"]);
+  });
+
+  it.each([
+    { name: "with cues", target: section("a", "Scene A", [cue("c", "Hi")]) },
+    { name: "with children", target: section("a", "Scene A", [], [section("child", "Inner")]) },
+  ])("a section $name asks first; Cancel keeps it, Delete removes it", async ({ target }) => {
+    const { user } = renderEditor(show(target, section("b", "Kept")));
+    const remove = () => sectionBlock("Scene A").getByRole("button", { name: "Delete Scene A" });
+    await user.click(remove());
+    const question = screen.getByRole("alertdialog", { name: "Delete Scene A?" });
+    expect(question).toHaveAccessibleDescription("Are you sure you want to delete Scene A? This action cannot be undone.");
+    await user.click(within(question).getByRole("button", { name: "Cancel" }));
+    expect(store().show.sections).toHaveLength(2);
+    expect(store().isDirty).toBe(false);
+
+    await user.click(remove());
+    await user.click(screen.getByRole("button", { name: "Delete" }));
+    expect(store().show.sections.map((s) => s.id)).toEqual(["b"]);
+  });
+
+  it.each([
+    { text: "", asks: false },
+    { text: "   ", asks: false },
+    { text: " Go ", asks: true },
+  ])("removing the cue $text asks first: $asks", async ({ text, asks }) => {
+    const { user } = renderEditor(show(section("s", "Scene", [cue("c", text), cue("k", "kept")])));
+    await user.click(sectionBlock("Scene").getAllByRole("button", { name: "Remove cue" })[0]);
+    if (asks) {
+      const question = screen.getByRole("alertdialog", { name: "Remove cue?" });
+      expect(question).toHaveAccessibleDescription("Are you sure you want to remove this cue? This action cannot be undone.");
+      expect(store().show.sections[0].cues).toHaveLength(2);
+      await user.click(within(question).getByRole("button", { name: "Remove" }));
+    }
+    expect(store().show.sections[0].cues.map((c) => c.id)).toEqual(["k"]);
+  });
+
+  it("removing the last top-level section brings back the empty-show screen with the title kept", async () => {
+    const { user } = renderEditor(show(section("only", "Only")));
+    await user.click(sectionBlock("Only").getByRole("button", { name: "Delete Only" }));
+    expect(screen.getByRole("heading", { name: "Start a new show" })).toBeInTheDocument();
+    expect(store().show).toMatchObject({ title: "Hamlet", description: "A play", sections: [] });
+  });
+});
+
+describe("cues", () => {
+  const cueTexts = () => store().show.sections[0].cues.map((c) => c.text);
+
+  it("insert buttons are numbered from 0 to the cue count; each inserts before its cue or at the end", async () => {
+    const { user } = renderEditor(show(section("s", "Scene", [cue("a", "first"), cue("b", "second")])));
+    const inserts = sectionBlock("Scene").getAllByRole("button", { name: /^Insert cue at position/ });
+    expect(inserts.map((b) => b.getAttribute("aria-label"))).toEqual([
+      "Insert cue at position 0",
+      "Insert cue at position 1",
+      "Insert cue at position 2",
+    ]);
+
+    await user.click(inserts[0]);
+    expect(editing()).toHaveValue("");
+    await user.keyboard("zero{Enter}");
+    await user.click(sectionBlock("Scene").getByRole("button", { name: "Insert cue at position 3" }));
+    await user.keyboard("last{Enter}");
+    expect(cueTexts()).toEqual(["zero", "first", "second", "last"]);
+  });
+
+  it("the 129th character turns the counter red and is kept and saved", async () => {
+    const { user } = renderEditor(show(section("s", "Scene", [cue("c", "x".repeat(127))])));
+    await user.click(sectionBlock("Scene").getByText("x".repeat(127)));
+    const counter = () => document.querySelector('[data-slot="cue-counter"]') as HTMLElement;
+    expect(counter()).toHaveTextContent("127 / 128");
+    await user.keyboard("{End}y");
+    expect(counter()).toHaveTextContent("128 / 128");
+    expect(counter()).not.toHaveClass("text-destructive");
+    await user.keyboard("z");
+    expect(counter()).toHaveTextContent("129 / 128");
+    expect(counter()).toHaveClass("text-destructive");
+    await user.keyboard("{Enter}");
+    expect(cueTexts()).toEqual([`${"x".repeat(127)}yz`]);
+    await user.keyboard("{Control>}s{/Control}");
+    await waitFor(() => expect(fakeShell.callsOf("save_show_as")).toHaveLength(1));
+    const saved = fakeShell.callsOf("save_show_as")[0].show as Show;
+    expect(saved.sections[0].cues[0].text).toHaveLength(129);
+  });
+
+  it("a cue committed empty stays as a row that opens again", async () => {
+    const { user } = renderEditor(show(section("s", "Scene", [])));
+    await user.click(sectionBlock("Scene").getByRole("button", { name: "Insert cue at position 0" }));
+    await user.keyboard("{Enter}");
+    expect(cueTexts()).toEqual([""]);
+    await user.click(sectionBlock("Scene").getByRole("button", { name: "Cue text" }));
+    expect(editing()).toHaveValue("");
+    await user.keyboard("Back{Enter}");
+    expect(cueTexts()).toEqual(["Back"]);
+  });
+});
+
+describe("titles and the inline editor", () => {
+  it("a section title takes at most 60 characters; a longer one from a file shows whole and can shrink", async () => {
+    const long = "L".repeat(70);
+    const { user } = renderEditor(show(section("a", "A"), section("b", long)));
+    await user.click(sectionBlock("A").getByRole("heading", { name: "A" }));
+    expect(editing()).toHaveAttribute("maxlength", "60");
+    await user.keyboard(`{End}${"b".repeat(65)}{Enter}`);
+    expect(store().show.sections[0].title).toBe(`A${"b".repeat(59)}`);
+
+    expect(sectionBlock(long).getByRole("heading", { name: long })).toBeInTheDocument();
+    await user.click(sectionBlock(long).getByRole("heading", { name: long }));
+    expect(editing()).toHaveValue(long);
+    await user.keyboard("{End}{Backspace}{Enter}");
+    expect(store().show.sections[1].title).toBe("L".repeat(69));
+  });
+
+  it("the show title and description have no limit and commit when the field loses the focus", async () => {
+    const { user } = renderEditor(show(section("a", "A")));
+    await user.click(editor().getByRole("heading", { level: 1, name: "Hamlet" }));
+    expect(editing()).not.toHaveAttribute("maxlength");
+    await user.keyboard(`{End}${" and more".repeat(10)}`);
+    await user.click(editor().getByText("A play"));
+    expect(store().show.title).toBe(`Hamlet${" and more".repeat(10)}`);
+    await user.keyboard("{End}!{Escape}");
+    expect(store().show.description).toBe("A play");
+  });
+
+  it("clicking into a field and out again commits the unchanged text, so the show is dirty", async () => {
+    const { user } = renderEditor(show(section("a", "A")));
+    await user.click(editor().getByText("A play"));
+    act(() => (editing() as HTMLInputElement).blur());
+    expect(store().show.description).toBe("A play");
+    expect(store().isDirty).toBe(true);
+  });
+
+  it("Escape on release restores the stored text without an update", async () => {
+    const { user } = renderEditor(show(section("a", "A")));
+    await user.click(editor().getByRole("heading", { name: "A" }));
+    await user.keyboard("{End}BC");
+    fireEvent.keyUp(editing(), { key: "Escape" });
+    expect(editor().queryByRole("textbox")).toBeNull();
+    expect(store().show.sections[0].title).toBe("A");
+    expect(store().isDirty).toBe(false);
+  });
+});

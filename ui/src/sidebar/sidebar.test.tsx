@@ -1,0 +1,186 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { cue, renderEditor, section, store } from "@/screens/testing";
+import type { Show } from "@/store/show";
+import { useSidebar } from "@/sidebar/SidebarProvider";
+import { fakeShell } from "@/test/fakePlatform";
+
+vi.mock("@/about/data", async () => (await import("@/about/fakeBuildData")).fakeBuildData);
+
+const show = (...sections: Show["sections"]): Show => ({ title: "Hamlet", description: "", sections });
+const sidebar = () => document.querySelector('[data-slot="sidebar"]') as HTMLElement;
+const group = (name: string) => within(screen.getByRole("group", { name }));
+
+function setWidth(width: number) {
+  Object.defineProperty(window, "innerWidth", { configurable: true, value: width });
+}
+
+afterEach(() => setWidth(1024));
+
+describe("the outline", () => {
+  it("shows leaves as plain entries and parents as closed collapsible entries, at every depth", async () => {
+    const { user } = renderEditor(
+      show(section("root", "Act 1", [], [section("a", "A", [cue("c", "cue text")]), section("b", "B", [], [section("c", "C")])])),
+    );
+    const sections = group("Sections");
+    const act1 = sections.getByRole("button", { name: "Act 1" });
+    expect(act1).toHaveAttribute("aria-expanded", "false");
+    expect(sections.queryByText("A")).toBeNull();
+
+    await user.click(act1);
+    expect(sections.getByText("A").closest('[data-slot="outline-leaf"]')).not.toBeNull();
+    expect(sections.queryByRole("button", { name: "A" })).toBeNull();
+    expect(sections.queryByText("cue text")).toBeNull();
+    const b = sections.getByRole("button", { name: "B" });
+    expect(sections.queryByText("C")).toBeNull();
+    await user.click(b);
+    expect(sections.getByText("C").closest('[data-slot="outline-leaf"]')).not.toBeNull();
+  });
+
+  it("follows the editor at once", async () => {
+    const { user } = renderEditor(show(section("a", "Scene A", [cue("c", "x")])));
+    const editor = within(document.querySelector('[data-slot="show-editor"]') as HTMLElement);
+    await user.click(editor.getByRole("button", { name: "Add Scene" }));
+    await user.keyboard("Scene B{Enter}");
+    expect(group("Sections").getAllByRole("listitem").map((item) => item.textContent)).toEqual(["Scene A", "Scene B"]);
+  });
+});
+
+describe("the keyboard toggle", () => {
+  it.each([
+    { platform: "Win32", modifier: { ctrlKey: true } },
+    { platform: "MacIntel", modifier: { metaKey: true } },
+    { platform: "MacIntel", modifier: { ctrlKey: true } },
+  ])("$modifier+B closes and reopens the wide sidebar, also from a title field", async ({ platform, modifier }) => {
+    vi.spyOn(navigator, "platform", "get").mockReturnValue(platform);
+    const { user } = renderEditor(show(section("a", "A")));
+    expect(sidebar()).toHaveAttribute("data-state", "expanded");
+    fireEvent.keyDown(window, { key: "b", code: "KeyB", ...modifier });
+    expect(sidebar()).toHaveAttribute("data-state", "collapsed");
+
+    await user.click(within(document.querySelector('[data-slot="show-editor"]') as HTMLElement).getByRole("heading", { name: "A" }));
+    const field = screen.getByRole("textbox");
+    expect(fireEvent.keyDown(field, { key: "b", code: "KeyB", ...modifier })).toBe(false);
+    expect(sidebar()).toHaveAttribute("data-state", "expanded");
+  });
+
+  it("Shift+B with the modifier does nothing", () => {
+    renderEditor(show(section("a", "A")));
+    expect(fireEvent.keyDown(window, { key: "B", code: "KeyB", ctrlKey: true, shiftKey: true })).toBe(true);
+    expect(sidebar()).toHaveAttribute("data-state", "expanded");
+  });
+
+  it.each([
+    { where: "on the empty-show screen", show: show(), mode: "edit" as const },
+    { where: "in perform mode", show: show(section("a", "A")), mode: "perform" as const },
+  ])("does nothing $where", ({ show: shown, mode }) => {
+    store().setMode(mode);
+    renderEditor(shown);
+    expect(fireEvent.keyDown(window, { key: "b", code: "KeyB", ctrlKey: true })).toBe(true);
+  });
+
+  it("the rail toggles too and is not reached with Tab", async () => {
+    const { user } = renderEditor(show(section("a", "A")));
+    const rail = screen.getByRole("button", { name: "Toggle Sidebar" });
+    expect(rail).toHaveAttribute("tabindex", "-1");
+    expect(rail).toHaveAttribute("title", "Toggle Sidebar");
+    await user.click(rail);
+    expect(sidebar()).toHaveAttribute("data-state", "collapsed");
+    await user.click(rail);
+    expect(sidebar()).toHaveAttribute("data-state", "expanded");
+  });
+});
+
+describe("a narrow window", () => {
+  it("hides the sidebar behind the header's toggle; the panel opens with its hidden title and closes on Escape", async () => {
+    setWidth(600);
+    const { user } = renderEditor(show(section("a", "A")));
+    expect(sidebar()).toBeNull();
+    expect(screen.queryByRole("dialog")).toBeNull();
+
+    await user.click(screen.getByRole("button", { name: "Toggle Sidebar" }));
+    const panel = screen.getByRole("dialog", { name: "Sidebar" });
+    expect(panel).toHaveAccessibleDescription("Displays the mobile sidebar.");
+    expect(within(panel).queryByRole("button", { name: "Close" })).toBeNull();
+    expect(within(panel).getByRole("button", { name: "Save As" })).toBeInTheDocument();
+
+    await user.keyboard("{Escape}");
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    fireEvent.keyDown(window, { key: "b", ctrlKey: true });
+    expect(screen.getByRole("dialog", { name: "Sidebar" })).toBeInTheDocument();
+  });
+
+  it("crossing 768 px switches layouts at once", () => {
+    renderEditor(show(section("a", "A")));
+    act(() => {
+      setWidth(767);
+      window.dispatchEvent(new Event("resize"));
+    });
+    expect(sidebar()).toBeNull();
+    expect(screen.getByRole("button", { name: "Toggle Sidebar" }).closest("header")).not.toBeNull();
+    act(() => {
+      setWidth(768);
+      window.dispatchEvent(new Event("resize"));
+    });
+    expect(sidebar()).toHaveAttribute("data-state", "expanded");
+  });
+
+  it("a wide window shows no toggle button in the header", () => {
+    renderEditor(show(section("a", "A")));
+    const header = document.querySelector('[data-slot="show-editor"] header') as HTMLElement;
+    expect(within(header).queryByRole("button", { name: "Toggle Sidebar" })).toBeNull();
+  });
+});
+
+describe("the sidebar's entries", () => {
+  it("file entries run the file actions; renaming the show in the Show group renames it", async () => {
+    fakeShell.answer("save_show_as", () => "/shows/hamlet.kivo");
+    const { user } = renderEditor(show(section("a", "A")));
+    await user.click(group("Show").getByRole("heading", { name: "Hamlet" }));
+    await user.keyboard("{Control>}a{/Control}Macbeth{Enter}");
+    expect(store().show.title).toBe("Macbeth");
+    await user.click(group("File").getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(store().filePath).toBe("/shows/hamlet.kivo"));
+    expect((fakeShell.callsOf("save_show_as")[0].show as Show).title).toBe("Macbeth");
+    await user.click(group("File").getByRole("button", { name: "New" }));
+    await waitFor(() => expect(store().show.title).toBe("New Show"));
+  });
+
+  it("Import PDF is disabled while an import runs", () => {
+    renderEditor(show(section("a", "A")));
+    const entry = group("File").getByRole("button", { name: "Import PDF" });
+    expect(entry).toBeEnabled();
+    act(() => store().startImport());
+    expect(entry).toBeDisabled();
+    act(() => store().dismissImport());
+    expect(entry).toBeEnabled();
+  });
+
+  it.each([
+    { entry: "Licenses", sheet: "Licenses" },
+    { entry: "About", sheet: "About kivo" },
+  ])("$entry opens the $sheet sheet, which closes again", async ({ entry, sheet }) => {
+    const { user } = renderEditor(show(section("a", "A")));
+    await user.click(group("Help").getByRole("button", { name: entry }));
+    expect(screen.getByRole("dialog", { name: sheet })).toBeInTheDocument();
+    await user.click(screen.getByRole("button", { name: "Close" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+  });
+
+  it("the mode switch reads Perform and switches to perform mode", async () => {
+    const { user } = renderEditor(show(section("a", "A")));
+    const toggle = screen.getByRole("button", { name: "Switch to perform mode" });
+    expect(toggle).toHaveTextContent("Perform");
+    await user.click(toggle);
+    expect(store().mode).toBe("perform");
+  });
+});
+
+it("a sidebar part outside its provider fails with a clear message", () => {
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+  function Orphan() {
+    useSidebar();
+    return null;
+  }
+  expect(() => render(<Orphan />)).toThrow("useSidebar must be used within a SidebarProvider.");
+});
