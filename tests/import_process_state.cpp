@@ -42,6 +42,7 @@ protected:
         root_ = make_temp_folder("state");
         write_file(root_ / "play.pdf", fixtures::text_layer_pdf(PLAY));
         write_file(root_ / "scan.pdf", fixtures::scanned_pdf(PLAY));
+        write_file(root_ / "scan3.pdf", fixtures::scanned_pdf({PLAY[0], PLAY[0], PLAY[0]}));
     }
     static void TearDownTestSuite() { fs::remove_all(root_); }
 
@@ -129,6 +130,12 @@ TEST_F(ProcessState, BrokenModelFailsEveryOcrImportWithTheSameMessage) {
     EXPECT_EQ(second.answer.error(), message);
     EXPECT_EQ(second.events, events);
     EXPECT_EQ(ocr::OCR_ENGINE.get(), stored);
+
+    // Every page fails at once: one message, and no "ocr" event, never a show with pages missing.
+    const auto three = import("scan3.pdf");
+    ASSERT_FALSE(three.answer);
+    EXPECT_EQ(three.answer.error(), message);
+    EXPECT_EQ(three.events, concat({{"ocr-import-progress detect 1/1"}, phase_run("render", 3)}));
 }
 
 #elif KIVO_SCENARIO == SCENARIO_TEXT_LAYER_ONLY
