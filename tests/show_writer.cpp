@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -32,20 +33,6 @@ Show nested_show(int depth, bool cue_at_bottom) {
     if (cue_at_bottom) bottom.cues.push_back(Cue{"c", "x"});
     for (int k = depth - 1; k >= 1; --k) bottom = Section{"s", "t", {std::move(bottom)}, {}};
     return {"T", "", {std::move(bottom)}};
-}
-
-// Column of the opening bracket that makes `count` containers open at once; the test
-// shows hold no brackets inside strings.
-std::size_t column_of_open(const std::string& text, std::size_t count) {
-    std::size_t open = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '{' || text[i] == '[') {
-            if (++open == count) return i + 1;
-        } else if (text[i] == '}' || text[i] == ']') {
-            --open;
-        }
-    }
-    return 0;
 }
 
 TEST(WriteShowFile, WritesTheCompactEnvelopeAndNothingAfterIt) {
@@ -105,13 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WriteShowFile, RefusesShowsNestedDeeperThanTheReaderAllows) {
     ScratchFolder folder;
     const auto path = folder.file("deep.kivo");
-    for (const auto& show : {nested_show(63, false), nested_show(62, true)}) {
-        std::string text = R"({"format":"kivo","version":0,"show":{"title":"T","description":"",)";
-        kivo::serialize_sections(show.sections, text);
+    // The envelope and the show take 77 bytes up to "sections":, the top-level array opens at
+    // column 78 and each level of section adds 34 bytes; the 128th container is the 63rd
+    // section's object, or the cue object inside the 62nd section.
+    const std::pair<Show, std::size_t> refused[] = {{nested_show(63, false), 79 + 34 * 62},
+                                                    {nested_show(62, true), 79 + 34 * 61 + 44}};
+    for (const auto& [show, column] : refused) {
         const auto written = kivo::write_show_file(path, show);
         ASSERT_FALSE(written.has_value());
-        EXPECT_EQ(written.error(), "Failed to parse serialized show file: recursion limit exceeded at line 1 column " +
-                                       std::to_string(column_of_open(text, 128)));
+        EXPECT_EQ(written.error(),
+                  "Failed to parse serialized show file: recursion limit exceeded at line 1 column " + std::to_string(column));
         EXPECT_FALSE(exists(path));
     }
     ASSERT_TRUE(kivo::write_show_file(path, nested_show(62, false)).has_value());
@@ -182,6 +172,57 @@ TEST(WriteShowFile, WritesThroughASymbolicLink) {
     ASSERT_EQ(::lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(read_file(target), SMALL_SHOW_TEXT);
+}
+
+TEST(WriteShowFile, WritesThroughADanglingSymbolicLinkToItsTarget) {
+    ScratchFolder folder;
+    const auto target = folder.file("later.kivo");
+    const auto link = folder.file("link.kivo");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(kivo::write_show_file(link, small_show()).has_value());
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(read_file(target), SMALL_SHOW_TEXT);
+}
+
+// A file that may not be written is refused as opening it for writing would be, even though
+// its folder would let a staged copy be renamed over it.
+TEST(WriteShowFile, RefusesAReadOnlyFileInAWritableFolder) {
+    ScratchFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const auto path = folder.file("locked.kivo");
+    write_file(path, "old content");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+
+    // Root may write any file; the check runs as an ordinary user then.
+    std::string message;
+    if (::geteuid() == 0) {
+        int pipe_ends[2];
+        ASSERT_EQ(::pipe(pipe_ends), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipe_ends[0]);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+            const auto written = kivo::write_show_file(path, small_show());
+            const std::string out = written ? std::string("written") : written.error();
+            [[maybe_unused]] const auto n = ::write(pipe_ends[1], out.data(), out.size());
+            ::_exit(0);
+        }
+        ::close(pipe_ends[1]);
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+        ::close(pipe_ends[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+        const auto written = kivo::write_show_file(path, small_show());
+        message = written ? std::string("written") : written.error();
+    }
+    EXPECT_EQ(message, "Failed to write " + path + ": Permission denied (os error 13)");
+    EXPECT_EQ(read_file(path), "old content");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"locked.kivo"});
 }
 
 TEST(WriteShowFile, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {

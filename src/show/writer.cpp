@@ -62,13 +62,18 @@ int write_staged(const std::string& path, const std::string& bytes) {
     struct stat link_info {};
     // Replace what a symbolic link points to, not the link itself.
     if (::lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
+        char* real = ::realpath(path.c_str(), nullptr);
+        // A link to nothing yet: creating through the link makes its target; there is no
+        // old content to protect.
+        if (real == nullptr) return write_in_place(path, bytes);
+        target = real;
+        std::free(real);
     }
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
+    // Refuse a file that may not be written, as opening it would, rather than rename over it.
+    if (exists && S_ISREG(existing.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
     const std::size_t slash = target.rfind('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     if ((exists && !S_ISREG(existing.st_mode)) || name.empty() || name == "." || name == "..")
