@@ -119,8 +119,8 @@ TEST(KivoInvoke, CarriesADeepShowToTheWriter) {
         R"({"path":")" + folder.file("deep.kivo") + R"(","show":{"title":"T","description":"","sections":)" + sections + "}}";
     const auto run = invoke({"save_show", args});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.out.starts_with(R"("Failed to parse serialized show file: recursion limit exceeded at line 1 column )"))
-        << run.out;
+    // The writer's text opens the 63rd section's object, the 128th container, at column 2187.
+    EXPECT_EQ(run.out, R"("Failed to parse serialized show file: recursion limit exceeded at line 1 column 2187")");
     EXPECT_FALSE(exists(folder.file("deep.kivo")));
 }
 

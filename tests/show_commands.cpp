@@ -70,6 +70,16 @@ TEST_F(LoadShowTest, ReadsAGivenPathWithoutADialogWhateverItsExtension) {
     EXPECT_TRUE(no_dialogs.shown().empty());
 }
 
+TEST_F(LoadShowTest, AnswersEveryListAlsoWhereTheFileLeftItOut) {
+    const auto path = put("lean.kivo", R"({"format":"kivo","version":0,"show":{"title":"T","description":""}})");
+    const auto loaded = kivo::load_show(no_dialogs, path);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    ASSERT_TRUE(loaded->has_value());
+    EXPECT_EQ(serialized(**loaded),
+              R"({"path":")" + path +
+                  R"(","showFile":{"format":"kivo","version":0,"show":{"title":"T","description":"","sections":[]}}})");
+}
+
 TEST_F(LoadShowTest, ReadsThroughTheOpenDialog) {
     const auto path = put("a.kivo", VALID);
     ScriptedDialogs dialogs({ScriptedAnswer::file(path)});

@@ -90,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[]}]}})"},
         TextCase{"UnknownKeysAreSkipped",
                  envelope(R"({"x":{"deep":[1,{"y":null}]},"title":"T","description":"D","z":[]})"), EMPTY_SHOW},
+        TextCase{"UnknownKeysInEveryRecordAreGone",
+                 R"({"a":1,"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","b":"x","title":"S","cues":[{"id":"c","c":null,"text":"x"}]}]},"z":{}})",
+                 R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[{"id":"c","text":"x"}]}]}})"},
         TextCase{"ArrayForms", R"(["kivo",0,["T","D",[["s","S",[],[["c","x"]]]]]])",
                  R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[{"id":"c","text":"x"}]}]}})"},
         TextCase{"ShowArrayWithTwoElements", envelope(R"(["T","D"])"), EMPTY_SHOW},
@@ -157,13 +160,19 @@ TEST(ParseShowFileNesting, ReadsSixtyTwoLevelsWithCuesDownToSixtyOne) {
 }
 
 TEST(ParseShowFileNesting, RefusesACueAtSixtyTwoOrASectionAtSixtyThree) {
-    for (const auto& text : {nested_show_text(62, true), nested_show_text(63, false)}) {
+    // The top-level array opens at column 78 and each level of section adds 34 bytes: the
+    // 63rd section's object opens at 2187; inside the 62nd section (at 2153) the cue object
+    // opens 44 bytes on.
+    const std::pair<std::string, std::string> refused[] = {
+        {nested_show_text(62, true), "recursion limit exceeded at line 1 column 2197"},
+        {nested_show_text(63, false), "recursion limit exceeded at line 1 column 2187"}};
+    for (const auto& [text, message] : refused) {
         const auto typed = kivo::parse_show_file(text);
         ASSERT_FALSE(typed.has_value());
-        EXPECT_TRUE(typed.error().starts_with("recursion limit exceeded at line 1 column ")) << typed.error();
+        EXPECT_EQ(typed.error(), message);
         const auto generic = kivo::json::parse(text);
         ASSERT_FALSE(generic.has_value());
-        EXPECT_EQ(generic.error(), typed.error());
+        EXPECT_EQ(generic.error(), message);
     }
 }
 
@@ -193,6 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ValueCase{"Object", R"({"title":"T","description":"D","extra":1})", EMPTY_SHOW},
         ValueCase{"ArrayOfTwo", R"(["T","D"])", EMPTY_SHOW},
+        ValueCase{"UnknownKeysInSectionsAndCuesAreGone",
+                  R"({"title":"T","description":"D","sections":[{"id":"s","b":[1],"title":"S","cues":[{"c":{},"id":"c","text":"x"}]}]})",
+                  R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[{"id":"c","text":"x"}]}]}})"},
         ValueCase{"NestedArrayForms", R"(["T","D",[["s","S",[["t","U"]],[["c","x"]]]]])",
                   R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[{"id":"t","title":"U","sections":[],"cues":[]}],"cues":[{"id":"c","text":"x"}]}]}})"},
         ValueCase{"ArrayOfOne", R"(["T"])", "invalid length 1, expected struct Show with 3 elements"},
