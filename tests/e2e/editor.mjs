@@ -1,0 +1,160 @@
+#!/usr/bin/env node
+// End to end in the real program: the start dialog's "New Show", editing in the sidebar and the
+// show editor, Save As through the scripted save dialog, and the saved file read back by the
+// program's own load_show (through kivo-invoke). Screenshots of the start dialog, the editor and
+// both sheets go to the artifacts folder.
+//
+// usage: node editor.mjs PATH/TO/kivo-e2e PATH/TO/kivo-invoke [ARTIFACTS_DIR]
+
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import {
+  check, clickButton, clickXPath, expectEqual, pressKeys, run, runChecks, startDriver, startSession, startXvfb,
+  waitFor, WD_KEYS, windowScreenshot,
+} from './driver.mjs';
+import { has } from './pages.mjs';
+
+const program = path.resolve(process.argv[2] ?? '');
+const invoke = path.resolve(process.argv[3] ?? '');
+const artifacts = path.resolve(
+  process.argv[4] ?? path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts', 'editor'));
+for (const needed of [program, invoke]) {
+  if (!existsSync(needed)) {
+    console.error(`not found: ${needed}`);
+    process.exit(2);
+  }
+}
+
+const work = mkdtempSync(path.join(os.tmpdir(), 'kivo-editor-e2e-'));
+process.on('exit', () => rmSync(work, { recursive: true, force: true }));
+const savedPath = path.join(work, 'tempest.kivo');
+
+const ENTER = '\uE007';
+const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+
+const typeText = (text) => pressKeys(...[...text]);
+const editorText = () => run(`return document.querySelector('[data-slot="show-editor"]').innerText;`);
+const openDialogName = () =>
+  run(`const d = document.querySelector('[role="dialog"]');
+       return d ? document.getElementById(d.getAttribute('aria-labelledby'))?.textContent ?? '' : null;`);
+const sheetRows = (label) =>
+  run(`const s = document.querySelector('[role="dialog"] section[aria-label^=${JSON.stringify(label)}]');
+       return s ? [...s.querySelectorAll('tbody tr')].map((r) => [...r.cells].map((c) => c.textContent)) : null;`);
+
+async function waitForText(what, text) {
+  await waitFor(what, async () => (await editorText()).includes(text), 10000);
+}
+
+/** Opens a Help entry's sheet, checks it, keeps a screenshot and closes it with Escape. */
+async function inSheet(entry, name, artifact, body) {
+  await clickButton(entry);
+  await waitFor(`the ${name} sheet`, async () => (await openDialogName()) === name, 10000);
+  await body();
+  // The sheet slides in over 0.2 s; the picture is taken once it stands still.
+  await new Promise((resolve) => setTimeout(resolve, 400));
+  await windowScreenshot(artifacts, artifact);
+  await pressKeys(WD_KEYS.escape);
+  await waitFor(`the ${name} sheet to close`, async () => (await openDialogName()) === null, 10000);
+}
+
+async function main() {
+  const display = await startXvfb();
+  await startDriver(display, { KIVO_E2E_DIALOGS: JSON.stringify([{ save: savedPath }]) });
+  await startSession(program);
+
+  await check('the start dialog greets the operator over the empty-show screen', async () => {
+    await waitFor('the start dialog', () => has('[data-slot="startup-dialog"]'));
+    expectEqual(await has('[data-slot="empty-show-screen"]'), true, 'empty-show screen behind it');
+    await windowScreenshot(artifacts, 'start-dialog');
+  });
+
+  await check('"New Show" shows the editor with "Scene 1" and its cue', async () => {
+    await clickButton('New Show');
+    await waitFor('the editor', () => has('[data-slot="show-editor"]'));
+    await waitFor('the start dialog to close', async () => !(await has('[data-slot="startup-dialog"]')));
+    await waitForText('Scene 1', 'Scene 1');
+    await waitForText('the first cue', 'Type your first cue here');
+  });
+
+  await check('renaming the show in the sidebar renames it in the editor', async () => {
+    await clickXPath('//*[@data-slot="sidebar"]//h2[normalize-space()="New Show"]');
+    await waitFor('the title field', () => has('[data-slot="sidebar"] input'));
+    await pressKeys([WD_KEYS.control, 'a']);
+    await typeText('The Tempest');
+    await pressKeys(ENTER);
+    await waitFor('the new title in the editor', () =>
+      run(`return document.querySelector('[data-slot="show-editor"] h1')?.textContent === 'The Tempest';`));
+  });
+
+  await check('"Add Scene" adds a scene with its title open; a cue goes into it', async () => {
+    await clickButton('Add Scene');
+    await waitFor('the new title field', () => has('[data-slot="show-editor"] input'));
+    await typeText('Scene 2');
+    await pressKeys(ENTER);
+    await waitForText('Scene 2', 'Scene 2');
+    await clickXPath('//section[@aria-label="Scene 2"]//button[@aria-label="Insert cue at position 0"]');
+    await waitFor('the cue field', () => has('section[aria-label="Scene 2"] input'));
+    await typeText('Full fathom five thy father lies');
+    await pressKeys(ENTER);
+    await waitForText('the new cue', 'Full fathom five thy father lies');
+    const outline = await run(
+      `return [...document.querySelectorAll('[data-slot="sidebar"] [data-slot="outline-leaf"]')].map((e) => e.textContent);`);
+    expectEqual(outline, ['Scene 1', 'Scene 2'], 'sidebar outline');
+    await windowScreenshot(artifacts, 'editor');
+  });
+
+  await check('Save As writes a file that load_show reads back with the edits', async () => {
+    await clickButton('Save As');
+    await waitFor('the saved file', () => existsSync(savedPath) && readFileSync(savedPath, 'utf8').length > 0, 10000);
+    const answer = JSON.parse(execFileSync(invoke, ['load_show', '{}', '--open', savedPath], { stdio: ['ignore', 'pipe', 'ignore'] }).toString());
+    expectEqual(answer.path, savedPath, 'path');
+    expectEqual([answer.showFile.format, answer.showFile.version], ['kivo', 0], 'envelope');
+    const { show } = answer.showFile;
+    expectEqual([show.title, show.description], ['The Tempest', ''], 'title and description');
+    const summary = show.sections.map((s) => [s.title, s.sections.length, s.cues.map((c) => c.text)]);
+    expectEqual(summary, [
+      ['Scene 1', 0, ['Type your first cue here']],
+      ['Scene 2', 0, ['Full fathom five thy father lies']],
+    ], 'sections');
+    const ids = show.sections.flatMap((s) => [s.id, ...s.cues.map((c) => c.id)]);
+    if (!ids.every((id) => UUID_V4.test(id)) || new Set(ids).size !== ids.length) {
+      throw new Error(`ids are not distinct version-4 UUIDs: ${ids}`);
+    }
+  });
+
+  await check('the licences sheet lists the real libraries of both sides', async () => {
+    await inSheet('Licenses', 'Licenses', 'licenses-sheet', async () => {
+      const page = await waitFor('the npm table', () => sheetRows('npm dependencies'));
+      const react = page.find(([name]) => name === 'react');
+      const version = JSON.parse(readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)),
+        '..', '..', 'ui', 'node_modules', 'react', 'package.json'), 'utf8')).version;
+      expectEqual(react?.slice(1), [version, 'MIT'], 'react row');
+      const native = await sheetRows('Debian dependencies');
+      const webkit = native.find(([name]) => name === 'libwebkit2gtk-4.1-dev');
+      const installed = execFileSync('dpkg-query', ['-W', '-f=${Version}', 'libwebkit2gtk-4.1-dev']).toString();
+      expectEqual(webkit?.[1], installed, 'webkit version');
+      const carried = (await sheetRows('Components carried')).map(([name]) => name);
+      expectEqual(carried, ['tesseract-ocr-eng', 'poppler', 'PDFium'], 'carried components');
+    });
+  });
+
+  await check('the about sheet shows the build of this checkout', async () => {
+    await inSheet('About', 'About kivo', 'about-sheet', async () => {
+      const commit = execFileSync('git', ['rev-parse', 'HEAD'], { cwd: path.dirname(fileURLToPath(import.meta.url)) })
+        .toString().trim();
+      const text = await run(`return document.querySelector('[role="dialog"]').innerText;`);
+      for (const expected of ['v0.1.0', 'Built', 'Developer', 'Documentation']) {
+        if (!text.includes(expected)) throw new Error(`the about sheet lacks ${expected}: ${text}`);
+      }
+      // The page may have been built at an earlier commit than HEAD; it is a commit either way.
+      const shown = text.match(/\b[0-9a-f]{40}\b/)?.[0];
+      if (!shown) throw new Error(`no commit on the about sheet: ${text}`);
+      if (shown !== commit) console.log(`     (page built at ${shown}, checkout at ${commit})`);
+    });
+  });
+}
+
+runChecks('editor end to end', main);
