@@ -19,7 +19,6 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <omp.h>
 #include <tesseract/baseapi.h>
 
 #include "import_fixtures.hpp"
@@ -104,7 +103,7 @@ Reference sequential_reference(const std::string& bytes) {
         }
     }
     const double rendering = seconds_since(start);
-    omp_set_max_active_levels(0);
+    kivo::ocr::limit_tesseract_threads();
     tesseract::TessBaseAPI api;
     api.SetVariable("debug_file", "/dev/null");
     const auto model = kivo::embedded::eng_traineddata();

@@ -1,10 +1,11 @@
 #include "ocr/engine.hpp"
 
+#include <dlfcn.h>
+
 #include <memory>
 #include <mutex>
 
 #include <fmt/format.h>
-#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -25,15 +26,8 @@ void end_tesseract(tesseract::TessBaseAPI* api) {
 // recognises a page, and kept for the thread's life.
 thread_local Tesseract thread_tesseract{nullptr, end_tesseract};
 
-// Pages are recognised in parallel already; Debian's Tesseract would otherwise open an
-// OpenMP team inside every page and oversubscribe the cores.
-void keep_tesseract_single_threaded() {
-    omp_set_max_active_levels(0);
-    omp_set_dynamic(0);
-}
-
 std::expected<Tesseract, std::string> load_recognition_model(std::span<const std::byte> model) {
-    keep_tesseract_single_threaded();
+    limit_tesseract_threads();
     Tesseract api{new tesseract::TessBaseAPI, end_tesseract};
     // Tesseract reports its troubles on its debug output; the program writes no log.
     api->SetVariable("debug_file", "/dev/null");
@@ -93,6 +87,17 @@ std::string collect_lines(tesseract::TessBaseAPI& api) {
 }
 
 }  // namespace
+
+void limit_tesseract_threads() {
+    // Reached through the OpenMP runtime that Tesseract itself loaded, whichever runtime
+    // this program was built against. With no active parallel level allowed, every
+    // parallel region inside Tesseract runs on the calling thread alone.
+    static void (*set_max_active_levels)(int) = [] {
+        void* gomp = ::dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        return gomp ? reinterpret_cast<void (*)(int)>(::dlsym(gomp, "omp_set_max_active_levels")) : nullptr;
+    }();
+    if (set_max_active_levels) set_max_active_levels(0);
+}
 
 std::expected<OcrEngine, std::string> init_ocr_engine() {
     const auto model = embedded::eng_traineddata();

@@ -31,6 +31,11 @@ extern OnceCell<std::expected<OcrEngine, std::string>> OCR_ENGINE;
 const std::expected<OcrEngine, std::string>& force_ocr_engine();
 std::expected<OcrEngine, std::string> init_ocr_engine();
 
+// Pages are recognised in parallel already: Debian's Tesseract would otherwise open an
+// OpenMP team inside every page and oversubscribe the cores. Applies to the calling thread
+// (and, with GCC's runtime, to the whole process).
+void limit_tesseract_threads();
+
 // The recognised lines of the page joined with "\n" (no newline after the last), or a
 // message. Safe to call from many threads at once.
 std::expected<std::string, std::string> recognize_page_text(const PageImage& image);
