@@ -137,19 +137,30 @@ export function collectDebianPackages(packages: readonly string[], query: Debian
   return entries.sort(byName);
 }
 
-export const systemDebian: DebianQuery = {
-  version(pkg) {
-    try {
-      const out = execFileSync("dpkg-query", ["-W", "-f=${db:Status-Status} ${Version}", pkg], {
-        encoding: "utf8",
-        stdio: ["ignore", "pipe", "ignore"],
-      });
-      const [status, version] = out.trim().split(" ");
-      return status === "installed" && version ? version : null;
-    } catch {
-      return null;
+let installed: Map<string, string> | null = null;
+
+// One dpkg-query for the whole system: asking package by package costs seconds.
+function installedVersions(): Map<string, string> {
+  if (installed) return installed;
+  installed = new Map();
+  try {
+    const out = execFileSync("dpkg-query", ["-W", "-f=${Package}\t${db:Status-Status}\t${Version}\n"], {
+      encoding: "utf8",
+      stdio: ["ignore", "pipe", "ignore"],
+      maxBuffer: 64 * 1024 * 1024,
+    });
+    for (const line of out.split("\n")) {
+      const [pkg, status, version] = line.split("\t");
+      if (status === "installed" && version) installed.set(pkg, version);
     }
-  },
+  } catch {
+    // No dpkg here (not a Debian machine): every package counts as not installed.
+  }
+  return installed;
+}
+
+export const systemDebian: DebianQuery = {
+  version: (pkg) => installedVersions().get(pkg) ?? null,
   copyrightPath(pkg) {
     const path = `/usr/share/doc/${pkg}/copyright`;
     return existsSync(path) ? path : null;

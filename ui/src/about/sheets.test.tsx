@@ -1,3 +1,5 @@
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
@@ -150,7 +152,11 @@ describe("LicensesSheet", () => {
     expect(react).toMatchObject({ version: "19.3.1", license: "MIT", licenseFile: "LICENSE" });
     expect(react?.licenseText).toMatch(/^MIT License/);
     expect(LICENSE_DATA.pageLibraries.map((e) => e.name)).not.toContain("vitest");
-  });
+    const webkitVersion = execFileSync("dpkg-query", ["-W", "-f=${Version}", "libwebkit2gtk-4.1-dev"], { encoding: "utf8" });
+    const webkit = LICENSE_DATA.nativeLibraries.find((e) => e.name === "libwebkit2gtk-4.1-dev");
+    expect(webkit).toMatchObject({ version: webkitVersion, licenseFile: "copyright" });
+    expect(webkit?.licenseText).toBe(readFileSync("/usr/share/doc/libwebkit2gtk-4.1-dev/copyright", "utf8"));
+  }, 30000);
 });
 
 describe("AboutSheet", () => {
