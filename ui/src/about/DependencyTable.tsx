@@ -11,13 +11,7 @@ export function DependencyTable({ title, entries }: { title: string; entries: re
         <p className="text-xs text-muted-foreground">No dependencies recorded.</p>
       ) : (
         <Table>
-          <TableHeader>
-            <TableRow>
-              <TableHead>Package</TableHead>
-              <TableHead>Version</TableHead>
-              <TableHead>License</TableHead>
-            </TableRow>
-          </TableHeader>
+          <HeaderRow labels={["Package", "Version", "License"]} />
           <TableBody>
             {entries.map((entry) => (
               <DependencyRow key={`${entry.name}@${entry.version}`} entry={entry} />
@@ -27,5 +21,17 @@ export function DependencyTable({ title, entries }: { title: string; entries: re
       )}
       <Separator />
     </section>
+  );
+}
+
+export function HeaderRow({ labels }: { labels: readonly string[] }) {
+  return (
+    <TableHeader>
+      <TableRow>
+        {labels.map((label) => (
+          <TableHead key={label}>{label}</TableHead>
+        ))}
+      </TableRow>
+    </TableHeader>
   );
 }

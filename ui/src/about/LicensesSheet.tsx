@@ -1,11 +1,11 @@
 import { ScaleIcon } from "lucide-react";
 import { LICENSE_DATA } from "@/about/data";
-import { DependencyTable } from "@/about/DependencyTable";
+import { DependencyTable, HeaderRow } from "@/about/DependencyTable";
 import { LicenseText } from "@/about/LicenseText";
 import type { CarriedComponent, LicenseData } from "@/about/types";
 import { Separator } from "@/components/ui/separator";
 import { Sheet, SheetContent, SheetDescription, SheetHeader, SheetTitle } from "@/components/ui/sheet";
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "@/components/ui/table";
+import { Table, TableBody, TableCell, TableRow } from "@/components/ui/table";
 
 export interface SheetProps {
   open: boolean;
@@ -70,14 +70,7 @@ function CarriedComponents({ components }: { components: readonly CarriedCompone
         <p className="text-xs text-muted-foreground">No carried components recorded.</p>
       ) : (
         <Table>
-          <TableHeader>
-            <TableRow>
-              <TableHead>Package</TableHead>
-              <TableHead>Version</TableHead>
-              <TableHead>License</TableHead>
-              <TableHead>Notes</TableHead>
-            </TableRow>
-          </TableHeader>
+          <HeaderRow labels={["Package", "Version", "License", "Notes"]} />
           <TableBody>
             {components.map((component) => (
               <TableRow key={`${component.package}@${component.version}`}>
