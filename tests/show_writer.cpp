@@ -186,6 +186,34 @@ TEST(WriteShowFile, WritesThroughADanglingSymbolicLinkToItsTarget) {
     EXPECT_EQ(read_file(target), SMALL_SHOW_TEXT);
 }
 
+// write_show_file's outcome ("written" or its message), run as an ordinary user: root may
+// write any file, so a root test process runs it in a child that has given root up.
+std::string write_as_ordinary_user(const std::string& path) {
+    auto outcome = [&] {
+        const auto written = kivo::write_show_file(path, small_show());
+        return written ? std::string("written") : written.error();
+    };
+    if (::geteuid() != 0) return outcome();
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const std::string out = outcome();
+        [[maybe_unused]] const auto n = ::write(pipe_ends[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? message : "the child failed";
+}
+
 // A file that may not be written is refused as opening it for writing would be, even though
 // its folder would let a staged copy be renamed over it.
 TEST(WriteShowFile, RefusesAReadOnlyFileInAWritableFolder) {
@@ -194,35 +222,27 @@ TEST(WriteShowFile, RefusesAReadOnlyFileInAWritableFolder) {
     const auto path = folder.file("locked.kivo");
     write_file(path, "old content");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-
-    // Root may write any file; the check runs as an ordinary user then.
-    std::string message;
-    if (::geteuid() == 0) {
-        int pipe_ends[2];
-        ASSERT_EQ(::pipe(pipe_ends), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(pipe_ends[0]);
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-            const auto written = kivo::write_show_file(path, small_show());
-            const std::string out = written ? std::string("written") : written.error();
-            [[maybe_unused]] const auto n = ::write(pipe_ends[1], out.data(), out.size());
-            ::_exit(0);
-        }
-        ::close(pipe_ends[1]);
-        char buffer[512];
-        for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-        ::close(pipe_ends[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    } else {
-        const auto written = kivo::write_show_file(path, small_show());
-        message = written ? std::string("written") : written.error();
-    }
-    EXPECT_EQ(message, "Failed to write " + path + ": Permission denied (os error 13)");
+    EXPECT_EQ(write_as_ordinary_user(path), "Failed to write " + path + ": Permission denied (os error 13)");
     EXPECT_EQ(read_file(path), "old content");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"locked.kivo"});
+}
+
+// Another user's file that the one saving may write (a show shared in a group folder) keeps
+// its owner, also in a folder where only a file's owner may rename over it.
+TEST(WriteShowFile, WritesAnotherUsersWritableFileInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a file owned by another user";
+    ScratchFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 01777), 0);
+    const auto path = folder.file("shared.kivo");
+    write_file(path, std::string(300, 'x'));
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    EXPECT_EQ(write_as_ordinary_user(path), "written");
+    EXPECT_EQ(read_file(path), SMALL_SHOW_TEXT);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"shared.kivo"});
 }
 
 TEST(WriteShowFile, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {

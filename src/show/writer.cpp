@@ -76,7 +76,10 @@ int write_staged(const std::string& path, const std::string& bytes) {
         return errno;
     const std::size_t slash = target.rfind('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    if ((exists && !S_ISREG(existing.st_mode)) || name.empty() || name == "." || name == "..")
+    // A replacement would belong to the one saving; another user's file (a show shared in a
+    // group folder) is written in place so that it keeps its owner.
+    const bool others = exists && existing.st_uid != ::geteuid() && ::geteuid() != 0;
+    if ((exists && !S_ISREG(existing.st_mode)) || others || name.empty() || name == "." || name == "..")
         return write_in_place(target, bytes);
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
 
@@ -99,7 +102,7 @@ int write_staged(const std::string& path, const std::string& bytes) {
     };
     if (exists) {
         if (::fchmod(fd, existing.st_mode & 07777) != 0) return fail(errno);
-        // Keeps the owner when the one saving may change it; others cannot, and need not.
+        // Keeps owner and group as far as the one saving may set them.
         [[maybe_unused]] const int ignored = ::fchown(fd, existing.st_uid, existing.st_gid);
     }
     if (!write_all(fd, bytes)) return fail(errno);
