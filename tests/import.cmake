@@ -39,3 +39,7 @@ if(KIVO_FUZZ)
   target_link_libraries(import_text_fuzz PRIVATE kivo_import kivo_show)
   target_link_options(import_text_fuzz PRIVATE -fsanitize=fuzzer)
 endif()
+
+kivo_add_test(import_invoke_test SOURCES import_invoke.cpp LIBS kivo_import_fixtures nlohmann_json::nlohmann_json)
+target_compile_definitions(import_invoke_test PRIVATE KIVO_INVOKE_PATH="$<TARGET_FILE:kivo-invoke>")
+add_dependencies(import_invoke_test kivo-invoke)
