@@ -11,7 +11,7 @@ import {
 import type { Show } from "@/store/show";
 import { InlineEditor } from "@/screens/InlineEditor";
 import { ModeToggle } from "@/sidebar/ModeToggle";
-import { SectionTreeItem } from "@/sidebar/SectionTreeItem";
+import { SectionTreeItems } from "@/sidebar/SectionTreeItem";
 import {
   Sidebar,
   SidebarContent,
@@ -66,9 +66,7 @@ export function AppSidebar(props: AppSidebarProps) {
         </SidebarGroup>
         <SidebarGroup label="Sections">
           <SidebarMenu>
-            {sidebarTree(show.sections).map((item, index) => (
-              <SectionTreeItem key={index} item={item} />
-            ))}
+            <SectionTreeItems items={sidebarTree(show.sections)} />
           </SidebarMenu>
         </SidebarGroup>
         <SidebarGroup label="Help" className="mt-auto">

@@ -1,26 +1,27 @@
 import { ChevronRightIcon, FolderIcon, ScrollIcon } from "lucide-react";
 import { Collapsible, CollapsibleContent, CollapsibleTrigger } from "@/components/ui/collapsible";
 import { cn } from "@/lib/utils";
-import { menuEntryActiveClasses, menuEntryClasses, SidebarMenuButton, SidebarMenuItem, SidebarMenuSub } from "@/sidebar/Sidebar";
+import { menuEntryClasses, SidebarMenuButton, SidebarMenuItem, SidebarMenuSub } from "@/sidebar/Sidebar";
+import { keysById } from "@/screens/keys";
 import type { OutlineItem } from "@/sidebar/sidebarTree";
 
 export function SectionTreeItem({ item }: { item: OutlineItem }) {
-  if (typeof item === "string") {
+  if (item.children === null) {
     return (
       <SidebarMenuItem data-slot="outline-leaf">
         <div className={cn(menuEntryClasses, "cursor-default")}>
           <ScrollIcon aria-hidden />
-          <span>{item}</span>
+          <span>{item.title}</span>
         </div>
       </SidebarMenuItem>
     );
   }
-  const [title, children] = item;
+  const { title, children } = item;
   return (
     <SidebarMenuItem data-slot="outline-parent">
       <Collapsible className="group/collapsible">
         <CollapsibleTrigger asChild>
-          <SidebarMenuButton className={menuEntryActiveClasses}>
+          <SidebarMenuButton>
             <ChevronRightIcon
               aria-hidden
               className="transition-transform group-data-[state=open]/collapsible:rotate-90"
@@ -31,12 +32,15 @@ export function SectionTreeItem({ item }: { item: OutlineItem }) {
         </CollapsibleTrigger>
         <CollapsibleContent>
           <SidebarMenuSub>
-            {children.map((child, index) => (
-              <SectionTreeItem key={index} item={child} />
-            ))}
+            <SectionTreeItems items={children} />
           </SidebarMenuSub>
         </CollapsibleContent>
       </Collapsible>
     </SidebarMenuItem>
   );
+}
+
+export function SectionTreeItems({ items }: { items: readonly OutlineItem[] }) {
+  const keys = keysById(items);
+  return items.map((item, index) => <SectionTreeItem key={keys[index]} item={item} />);
 }
