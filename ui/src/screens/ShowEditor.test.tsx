@@ -27,6 +27,16 @@ describe("adding scenes", () => {
     expect(store().isDirty).toBe(true);
   });
 
+  it("a new scene opens only when first shown: back from perform mode nothing is open", async () => {
+    const { user } = renderEditor(show(section("s1", "Scene 1")));
+    await user.click(editor().getByRole("button", { name: "Add Scene" }));
+    await user.keyboard("{Enter}");
+    act(() => store().setMode("perform"));
+    act(() => store().setMode("edit"));
+    expect(editor().getAllByRole("heading", { level: 2 }).map((h) => h.textContent)).toEqual(["Scene 1", "New Scene"]);
+    expect(editor().queryByRole("textbox")).toBeNull();
+  });
+
   it("the add-child button of a section with cues is disabled with its reason, until its last cue goes", async () => {
     const { user } = renderEditor(show(section("s1", "Scene 1", [cue("c1", "  ")])));
     const add = () => sectionBlock("Scene 1").getByRole("button", { name: "Add child scene to Scene 1" });
@@ -187,10 +197,13 @@ describe("titles and the inline editor", () => {
     expect(store().isDirty).toBe(true);
   });
 
-  it("Escape on release restores the stored text without an update", async () => {
+  it("Enter and Escape act on release; Escape restores the stored text without an update", async () => {
     const { user } = renderEditor(show(section("a", "A")));
     await user.click(editor().getByRole("heading", { name: "A" }));
     await user.keyboard("{End}BC");
+    fireEvent.keyDown(editing(), { key: "Enter" });
+    fireEvent.keyDown(editing(), { key: "Escape" });
+    expect(editing()).toHaveValue("ABC");
     fireEvent.keyUp(editing(), { key: "Escape" });
     expect(editor().queryByRole("textbox")).toBeNull();
     expect(store().show.sections[0].title).toBe("A");
