@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // End to end in the real program: the start dialog's "New Show", editing in the sidebar and the
 // show editor, Save As through the scripted save dialog, and the saved file read back by the
-// program's own load_show (through kivo-invoke). Screenshots of the start dialog, the editor and
-// both sheets go to the artifacts folder.
+// program's own load_show (through kivo-invoke), both sheets and the narrow layout. Screenshots of
+// the start dialog, the editor, both sheets and the narrow sidebar go to the artifacts folder.
 //
 // usage: node editor.mjs PATH/TO/kivo-e2e PATH/TO/kivo-invoke [ARTIFACTS_DIR]
 
@@ -12,8 +12,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  check, clickButton, clickXPath, expectEqual, pressKeys, run, runChecks, startDriver, startSession, startXvfb,
-  waitFor, WD_KEYS, windowScreenshot,
+  check, clickButton, clickXPath, expectEqual, pressKeys, run, runChecks, session, startDriver, startSession,
+  startXvfb, waitFor, wd, WD_KEYS, windowScreenshot,
 } from './driver.mjs';
 import { has } from './pages.mjs';
 
@@ -154,6 +154,18 @@ async function main() {
       if (!shown) throw new Error(`no commit on the about sheet: ${text}`);
       if (shown !== commit) console.log(`     (page built at ${shown}, checkout at ${commit})`);
     });
+  });
+
+  await check('a narrow window hides the sidebar behind the header toggle; its panel is 18rem wide', async () => {
+    await wd('POST', `/session/${session}/window/rect`, { width: 600, height: 600 });
+    await waitFor('the narrow layout', async () => !(await has('[data-slot="sidebar"]')), 10000);
+    await clickButton('Toggle Sidebar');
+    await waitFor('the sidebar panel', async () => (await openDialogName()) === 'Sidebar', 10000);
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    expectEqual(await run(`return document.querySelector('[role="dialog"]').getBoundingClientRect().width;`), 288, 'width');
+    await windowScreenshot(artifacts, 'narrow-sidebar');
+    await pressKeys(WD_KEYS.escape);
+    await waitFor('the panel to close', async () => (await openDialogName()) === null, 10000);
   });
 }
 

@@ -17,7 +17,7 @@ export function Sidebar({ children }: { children: ReactNode }) {
           showCloseButton={false}
           data-sidebar="sidebar"
           data-mobile="true"
-          className="w-(--sidebar-width-mobile) bg-sidebar p-0 text-sidebar-foreground sm:max-w-none"
+          className="w-72 bg-sidebar p-0 text-sidebar-foreground sm:max-w-none"
         >
           <SheetHeader className="sr-only">
             <SheetTitle>Sidebar</SheetTitle>

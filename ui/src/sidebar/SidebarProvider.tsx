@@ -67,7 +67,7 @@ export function SidebarProvider({ children }: { children: ReactNode }) {
     <SidebarContext.Provider value={value}>
       <div
         data-slot="sidebar-wrapper"
-        className="flex min-h-svh w-full [--sidebar-width-mobile:18rem] [--sidebar-width:16rem]"
+        className="flex min-h-svh w-full [--sidebar-width:16rem]"
       >
         {children}
       </div>
