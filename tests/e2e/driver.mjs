@@ -3,9 +3,27 @@
 // Every child started here is stopped again when the process exits.
 
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
+
+/** Exits with status 2 unless every path exists (the programs a run was given). */
+export function requireFiles(...paths) {
+  for (const needed of paths) {
+    if (!existsSync(needed)) {
+      console.error(`not found: ${needed}`);
+      process.exit(2);
+    }
+  }
+}
+
+/** A fresh folder for one run's files, removed again when the process exits. */
+export function scratchFolder(prefix) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), prefix));
+  process.on('exit', () => rmSync(folder, { recursive: true, force: true }));
+  return folder;
+}
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export const children = [];

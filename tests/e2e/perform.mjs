@@ -7,28 +7,24 @@
 // usage: node perform.mjs PATH/TO/kivo-e2e PATH/TO/kivo_e2e_pdf_fixtures [ARTIFACTS_DIR]
 
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  check, clickButton, clickXPath, endSession, expectEqual, outcome, pressKeys, run, runAsync, runChecks, sleep,
-  startDriver, startSession, startXvfb, switchTo, waitFor, WD_KEYS, windowHandles, windowScreenshot,
+  check, clickButton, endSession, expectEqual, outcome, pressKeys, requireFiles, run, runAsync, runChecks,
+  scratchFolder, sleep, startDriver, startSession, startXvfb, switchTo, waitFor, WD_KEYS, windowScreenshot,
 } from './driver.mjs';
+import {
+  enterPerformMode, has, openDisplayFromPerformView, openedWindow, openShowFromStartDialog, shownText,
+} from './pages.mjs';
 
 const program = path.resolve(process.argv[2] ?? '');
 const writePdfFixtures = path.resolve(process.argv[3] ?? '');
 const artifacts = path.resolve(
   process.argv[4] ?? path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts', 'perform'));
-for (const needed of [program, writePdfFixtures]) {
-  if (!existsSync(needed)) {
-    console.error(`not found: ${needed}`);
-    process.exit(2);
-  }
-}
+requireFiles(program, writePdfFixtures);
 
-const work = mkdtempSync(path.join(os.tmpdir(), 'kivo-perform-e2e-'));
-process.on('exit', () => rmSync(work, { recursive: true, force: true }));
+const work = scratchFolder('kivo-perform-e2e-');
 execFileSync(writePdfFixtures, [work]);
 const scannedPdf = path.join(work, 'Storm.scan.pdf');
 const brokenPdf = path.join(work, 'Broken.pdf');
@@ -55,33 +51,14 @@ writeFileSync(showPath, JSON.stringify({
 
 const DIALOG_ANSWERS = [{ open: showPath }, { open: scannedPdf }, { open: brokenPdf }];
 
-const shownText = () =>
-  run(`const p = document.querySelector('[data-slot="live-display-text"]'); return p ? p.textContent : null;`);
 const displayIsBlack = () =>
   run(`const d = document.querySelector('[data-slot="live-display"]'); return !!d && d.childElementCount === 0;`);
 const topBarText = () => run(`return document.querySelector('[data-slot="perform-cue-display"]').textContent;`);
-const has = (selector) => run(`return !!document.querySelector(${JSON.stringify(selector)});`);
 
 // Every "cue-fired" this display window hears, kept in the page for the test to read.
 const recordCueFired = () =>
   runAsync(`window.__heard = []; kivo.listen('cue-fired', (e) => window.__heard.push(e.payload)).then(() => done(true));`);
 const heard = () => run('return window.__heard');
-
-// A button keeps the keyboard focus after a click here, and Space would press it as well as
-// fire; the operator clicks the black bar first, which takes the focus away.
-async function openDisplayFromPerformView() {
-  await clickButton('Open live display window');
-  await clickXPath('//*[@data-slot="perform-top-bar"]');
-  if (await run('return document.activeElement !== document.body')) throw new Error('a button kept the focus');
-}
-
-async function openedWindow(known) {
-  const handle = await waitFor('a new window', async () => (await windowHandles()).find((h) => !known.includes(h)));
-  known.push(handle);
-  await switchTo(handle);
-  await waitFor('the display view', () => has('[data-slot="live-display"]'));
-  return handle;
-}
 
 async function showsInEvery(handles, text) {
   for (const handle of handles) {
@@ -97,9 +74,7 @@ async function main() {
   const known = [mainHandle];
 
   await check('Open Show in the start dialog loads the show into the editor', async () => {
-    await clickButton('Open Show');
-    await waitFor('the editor', () => has('[aria-label="Switch to perform mode"]'));
-    await waitFor('the start dialog to close', async () => !(await has('[data-slot="startup-dialog"]')));
+    await openShowFromStartDialog();
   });
 
   let editModeDisplay = '';
@@ -115,8 +90,7 @@ async function main() {
   const displays = [editModeDisplay];
   await check('perform mode lists the cues under their section paths', async () => {
     await switchTo(mainHandle);
-    await clickButton('Switch to perform mode');
-    await waitFor('the perform view', () => has('[data-slot="perform-view"]'));
+    await enterPerformMode();
     const rows = await run(`return [...document.querySelectorAll('[data-slot="perform-view"] tr')].map((r) => r.textContent);`);
     expectEqual(rows, ['Act 1 - Scene 1', CUES[0], CUES[1], 'Epilogue', CUES[2]], 'rows');
     expectEqual(await topBarText(), '', 'cue display');

@@ -1,6 +1,7 @@
+import { memo } from "react";
 import { TableCell, TableRow } from "@/components/ui/table";
 
-export function PerformDivider({ title }: { title: string }) {
+export const PerformDivider = memo(function PerformDivider({ title }: { title: string }) {
   return (
     <TableRow data-slot="perform-divider" className="border-0 hover:bg-transparent">
       <TableCell colSpan={2} className="p-0">
@@ -12,4 +13,4 @@ export function PerformDivider({ title }: { title: string }) {
       </TableCell>
     </TableRow>
   );
-}
+});

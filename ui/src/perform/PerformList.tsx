@@ -21,8 +21,9 @@ export function PerformList({ items, highlightIndex, onHighlight }: PerformListP
               <PerformCueRow
                 key={position}
                 item={item}
+                position={position}
                 highlighted={position === highlightIndex}
-                onHighlight={() => onHighlight(position)}
+                onHighlight={onHighlight}
               />
             ),
           )}
