@@ -1,6 +1,6 @@
 // Steps through kivo's own pages that several end-to-end runs take, as the operator takes them.
 
-import { clickButton, clickXPath, run, switchTo, waitFor, windowHandles } from './driver.mjs';
+import { clickButton, run, switchTo, waitFor, windowHandles } from './driver.mjs';
 
 export const has = (selector) => run(`return !!document.querySelector(${JSON.stringify(selector)});`);
 export const shownText = () =>
@@ -18,12 +18,11 @@ export async function enterPerformMode() {
   await waitFor('the perform view', () => has('[data-slot="perform-view"]'));
 }
 
-// A button keeps the keyboard focus after a click here, and Space would press it as well as
-// fire; the operator clicks the black bar first, which takes the focus away.
+// GTK's web view focuses a clicked button, and Space would then press it as well as fire; the
+// perform view's buttons keep the focus off themselves, which this checks every time.
 export async function openDisplayFromPerformView() {
   await clickButton('Open live display window');
-  await clickXPath('//*[@data-slot="perform-top-bar"]');
-  if (await run('return document.activeElement !== document.body')) throw new Error('a button kept the focus');
+  if (await run('return document.activeElement !== document.body')) throw new Error('the click moved the focus');
 }
 
 /** Switches to the window that is not among `known` yet, once its display view is up. */

@@ -12,7 +12,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
   check, clickButton, endSession, expectEqual, outcome, pressKeys, requireFiles, run, runAsync, runChecks,
-  scratchFolder, sleep, startDriver, startSession, startXvfb, switchTo, waitFor, WD_KEYS, windowScreenshot,
+  scratchFolder, sleep, startDriver, startSession, startXvfb, switchTo, waitFor, WD_KEYS, windowHandles, windowScreenshot,
 } from './driver.mjs';
 import {
   enterPerformMode, has, openDisplayFromPerformView, openedWindow, openShowFromStartDialog, shownText,
@@ -114,6 +114,7 @@ async function main() {
       await waitFor('the top bar', async () => (await topBarText()) === text, 5000);
       await showsInEvery(displays, text);
     }
+    expectEqual((await windowHandles()).length, known.length, 'windows after the Space presses');
   });
 
   await check('a display window opened while a cue is active shows it at once, and so do the others', async () => {

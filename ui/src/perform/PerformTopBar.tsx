@@ -1,4 +1,5 @@
 import { Monitor, Pen } from "lucide-react";
+import type { MouseEvent } from "react";
 import { Button } from "@/components/ui/button";
 import { openDisplayWindow } from "@/lib/commands";
 
@@ -12,17 +13,33 @@ function openDisplay(): void {
   openDisplayWindow().catch(() => undefined);
 }
 
+// A click leaves the keyboard focus where it was, as WebKit does on the Mac: a button focused by
+// a click would be pressed again by every Space that fires a cue, opening a display each time.
+const keepFocus = (event: MouseEvent<HTMLButtonElement>) => event.preventDefault();
+
 export function PerformTopBar({ activeCueText, onBackToEdit }: PerformTopBarProps) {
   return (
     <header data-slot="perform-top-bar" className="flex w-full shrink-0 items-center gap-4 bg-black px-8 py-6">
       <div data-slot="perform-cue-display" className="flex flex-1 items-center justify-center">
         {activeCueText ? <p className="text-center text-2xl font-bold text-white">{activeCueText}</p> : null}
       </div>
-      <Button variant="outline" size="sm" aria-label="Open live display window" onClick={openDisplay}>
+      <Button
+        variant="outline"
+        size="sm"
+        aria-label="Open live display window"
+        onMouseDown={keepFocus}
+        onClick={openDisplay}
+      >
         <Monitor />
         Open Display
       </Button>
-      <Button variant="outline" size="sm" aria-label="Back to edit mode" onClick={onBackToEdit}>
+      <Button
+        variant="outline"
+        size="sm"
+        aria-label="Back to edit mode"
+        onMouseDown={keepFocus}
+        onClick={onBackToEdit}
+      >
         <Pen />
         Back to Edit
       </Button>

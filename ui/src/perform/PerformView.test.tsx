@@ -218,6 +218,26 @@ describe("Open Display", () => {
     expect(button).toBeEnabled();
   });
 
+  it("leaves the keyboard focus where it was, so the next Space fires and opens nothing", async () => {
+    const user = userEvent.setup();
+    perform(play, { highlightIndex: 1 });
+    await user.click(screen.getByRole("button", { name: "Open live display window" }));
+    expect(document.activeElement).toBe(document.body);
+    await user.keyboard("[Space]");
+    expect(fakeShell.callsOf("open_display_window")).toEqual([{}]);
+    expect(cueFired()).toEqual([{ cueText: "a" }]);
+  });
+
+  it("still opens a display from the keyboard focus, as Space on any focused button does", async () => {
+    const user = userEvent.setup();
+    perform(play, { highlightIndex: 1 });
+    await user.tab();
+    expect(screen.getByRole("button", { name: "Open live display window" })).toHaveFocus();
+    await user.keyboard("[Space]");
+    expect(fakeShell.callsOf("open_display_window")).toEqual([{}]);
+    expect(cueFired()).toEqual([{ cueText: "a" }]);
+  });
+
   it("reports nothing when the window cannot be opened", async () => {
     const user = userEvent.setup();
     const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
