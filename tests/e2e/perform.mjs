@@ -11,7 +11,7 @@ import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  check, clickButton, endSession, expectEqual, outcome, pressKeys, requireFiles, run, runAsync, runChecks,
+  check, clickButton, clickXPath, endSession, expectEqual, outcome, pressKeys, requireFiles, run, runAsync, runChecks,
   scratchFolder, sleep, startDriver, startSession, startXvfb, switchTo, waitFor, WD_KEYS, windowHandles, windowScreenshot,
 } from './driver.mjs';
 import {
@@ -49,7 +49,20 @@ writeFileSync(showPath, JSON.stringify({
   },
 }));
 
-const DIALOG_ANSWERS = [{ open: showPath }, { open: scannedPdf }, { open: brokenPdf }];
+// A show longer than the window, for scrolling.
+const LONG_CUES = Array.from({ length: 60 }, (_, i) => `Line ${i + 1} of the long show`);
+const longShowPath = path.join(work, 'long.kivo');
+writeFileSync(longShowPath, JSON.stringify({
+  format: 'kivo',
+  version: 0,
+  show: {
+    title: 'Long',
+    description: '',
+    sections: [{ id: 'long', title: 'Long', sections: [], cues: LONG_CUES.map((text, i) => ({ id: `l-${i}`, text })) }],
+  },
+}));
+
+const DIALOG_ANSWERS = [{ open: showPath }, { open: longShowPath }, { open: scannedPdf }, { open: brokenPdf }];
 
 const displayIsBlack = () =>
   run(`const d = document.querySelector('[data-slot="live-display"]'); return !!d && d.childElementCount === 0;`);
@@ -142,6 +155,33 @@ async function main() {
   await windowScreenshot(artifacts, 'perform-view');
   await switchTo(displays[0]);
   await windowScreenshot(artifacts, 'live-display');
+
+  await check('Control+O in perform mode opens a long show there; ArrowDown scrolls the highlighted row to the top', async () => {
+    await switchTo(mainHandle);
+    await pressKeys([WD_KEYS.control, 'o']);
+    await waitFor('the long show', () => run(`return document.body.innerText.includes(${JSON.stringify(LONG_CUES[0])});`));
+    expectEqual(await has('[data-slot="perform-view"]'), true, 'still in perform mode');
+    // Positions are kept: highlight 4 and active 2 (the old show's c and b) now name the new
+    // list's rows 4 and 2, behind its divider.
+    const highlighted = () => run('const r = document.querySelector(\'[data-highlighted="true"]\'); return r && r.textContent;');
+    expectEqual(await highlighted(), LONG_CUES[3], 'highlighted row');
+    expectEqual(await topBarText(), LONG_CUES[1], 'cue display');
+    const atTop = (text) => waitFor(`${text} at the top of the list`, async () => {
+      const place = await run(`const list = document.querySelector('[data-slot="perform-list"]');
+        const row = document.querySelector('[data-highlighted="true"]');
+        return [row.textContent, Math.round(row.getBoundingClientRect().top - list.getBoundingClientRect().top), list.scrollTop];`);
+      return place[0] === text && place[1] === 0 && place[2] > 0;
+    }, 5000);
+    const presses = 25;
+    for (let i = 0; i < presses; i++) await pressKeys(WD_KEYS.arrowDown);
+    await atTop(LONG_CUES[3 + presses]);
+    // A click highlights the row and takes it to the top; the list it was clicked in then also
+    // scrolls by the arrow key's own default, and the highlighted row still ends at the top.
+    await clickXPath(`//td[normalize-space()=${JSON.stringify(LONG_CUES[35])}]`);
+    await atTop(LONG_CUES[35]);
+    for (let i = 0; i < 3; i++) await pressKeys(WD_KEYS.arrowDown);
+    await atTop(LONG_CUES[38]);
+  });
 
   await check('Escape returns to edit mode and the displays keep the last text', async () => {
     await switchTo(mainHandle);
