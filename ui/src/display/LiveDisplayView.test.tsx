@@ -78,6 +78,16 @@ describe("LiveDisplayView", () => {
     expect(requests()).toEqual([]);
   });
 
+  // A rejection left unhandled here fails the whole run.
+  it("goes quietly when the shell fails to unsubscribe", async () => {
+    const stop = vi.fn(() => Promise.reject("window is closing") as unknown as void);
+    vi.spyOn(fakeShell, "listen").mockResolvedValue(stop);
+    const { unmount } = await startDisplay();
+    unmount();
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(stop).toHaveBeenCalledOnce();
+  });
+
   it("stays black when the event service fails", async () => {
     vi.spyOn(fakeShell, "listen").mockRejectedValue("event service unavailable");
     const { container } = await startDisplay();

@@ -30,7 +30,7 @@ export function subscribe(event: string, handler: (payload: unknown) => void, on
   listen(event, (received) => handler(received.payload))
     .then((stop) => {
       if (stopped) {
-        stop();
+        quietly(stop);
         return;
       }
       unlisten = stop;
@@ -39,8 +39,17 @@ export function subscribe(event: string, handler: (payload: unknown) => void, on
     .catch(() => undefined);
   return () => {
     stopped = true;
-    unlisten?.();
+    if (unlisten) quietly(unlisten);
   };
+}
+
+// The shell's unsubscribe may answer with a promise of its own; a failure there changes nothing.
+function quietly(stop: UnlistenFn): void {
+  try {
+    Promise.resolve(stop() as unknown).catch(() => undefined);
+  } catch {
+    // nothing to undo
+  }
 }
 
 /** Starts a broadcast without waiting for it; a failed broadcast changes nothing. */
