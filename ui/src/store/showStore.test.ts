@@ -83,6 +83,20 @@ describe("newShow", () => {
     expect(store.getState().show.sections.map((s) => s.id)).toEqual(["a"]);
   });
 
+  it("reads the dirty flag before the question and puts the template in place after it, over edits made meanwhile", async () => {
+    opened(showOf(section("a")));
+    let answer!: (consent: boolean) => void;
+    fakeShell.answer("confirm_discard_changes", () => new Promise<boolean>((resolve) => (answer = resolve)));
+    const replacing = store.getState().newShow();
+    store.getState().renameShow("Typed during the question");
+    answer(true);
+    await replacing;
+
+    expect(fakeShell.callsOf("confirm_discard_changes")).toEqual([{ isDirty: false }]);
+    expect(store.getState()).toMatchObject({ filePath: null, isDirty: false });
+    expect(store.getState().show.title).toBe("New Show");
+  });
+
   it("leaves mode, perform positions, import state and initialized alone", async () => {
     store.setState({ mode: "perform", highlightIndex: 3, activeIndex: 2, initialized: true, status: "error", error: "x" });
     await store.getState().newShow();
@@ -160,6 +174,40 @@ describe("addChildScene", () => {
   });
 });
 
+describe("insertions where several sections bear the id", () => {
+  // Top-level "p" holds an inner "p" too; "b" holds a second "p" further down.
+  const repeated = () =>
+    showOf(section("p", [], [section("p")]), section("b", [], [section("p", ["c1", "c2"])]));
+
+  it("addChildScene gives the same new record to each matching section, not to one inside a match", () => {
+    opened(repeated());
+    const id = store.getState().addChildScene("p");
+    const [outer, b] = store.getState().show.sections;
+    const added = { id, title: "New Scene", sections: [], cues: [] };
+    expect(outer.sections.map((s) => s.id)).toEqual(["p", id]);
+    expect(outer.sections[0].sections).toEqual([]);
+    expect(b.sections[0].sections).toEqual([added]);
+    expect(b.sections[0].sections[0]).toBe(outer.sections[1]);
+  });
+
+  it("addChildScene decides by the first section found: one with cues stops it", () => {
+    opened(showOf(section("b", [], [section("p", ["c1"])]), section("p")));
+    expect(store.getState().addChildScene("p")).toBeNull();
+    expect(store.getState().show.sections[1].sections).toEqual([]);
+    expect(store.getState().isDirty).toBe(false);
+  });
+
+  it("addCue clamps the index in each matching section by that section's own cue count", () => {
+    opened(repeated());
+    const id = store.getState().addCue("p", 1);
+    const [outer, b] = store.getState().show.sections;
+    expect(cueIds(outer)).toEqual([id]);
+    expect(cueIds(outer.sections[0])).toEqual([]);
+    expect(cueIds(b.sections[0])).toEqual(["c1", id, "c2"]);
+    expect(b.sections[0].cues[1]).toBe(outer.cues[0]);
+  });
+});
+
 describe("edits by id", () => {
   it("renameSection with an unknown id leaves the sections equal and sets dirty", () => {
     const show = showOf(section("a", ["c1"], [section("b")]));
@@ -167,6 +215,13 @@ describe("edits by id", () => {
     store.getState().renameSection("nope", "X");
     expect(store.getState().show).toEqual(show);
     expect(store.getState().isDirty).toBe(true);
+  });
+
+  it("renameSection renames every section with the id, inside one that matched too", () => {
+    opened(showOf(section("x", [], [section("x")]), section("a", [], [section("x")])));
+    store.getState().renameSection("x", "Same");
+    const [outer, a] = store.getState().show.sections;
+    expect([outer.title, outer.sections[0].title, a.title, a.sections[0].title]).toEqual(["Same", "Same", "Title a", "Same"]);
   });
 
   it("renameSection renames at any depth", () => {
