@@ -108,6 +108,24 @@ describe("main composition", () => {
     expect(document.querySelector('[data-slot="perform-view"]')).not.toBeNull();
   });
 
+  it("Open by key while the start dialog is open runs Open and leaves the dialog open", async () => {
+    vi.spyOn(navigator, "platform", "get").mockReturnValue("MacIntel");
+    render(<App />);
+    expect(document.querySelector('[data-slot="startup-dialog"]')).not.toBeNull();
+    fireEvent.keyDown(document.activeElement ?? window, { key: "o", code: "KeyO", metaKey: true });
+    await waitFor(() => expect(fakeShell.calls.map((c) => c.cmd)).toEqual(["confirm_discard_changes", "load_show"]));
+    expect(document.querySelector('[data-slot="startup-dialog"]')).not.toBeNull();
+    expect(store.getState().initialized).toBe(false);
+  });
+
+  it.each(["edit", "perform"] as const)("shows the import panel in %s mode", (mode) => {
+    store.setState({ mode, initialized: true });
+    render(<App />);
+    expect(document.body).not.toHaveTextContent("Importing PDF");
+    act(() => store.getState().startImport());
+    expect(document.body).toHaveTextContent("Importing PDF");
+  });
+
   it("keeps the import-progress listener while the mode changes", async () => {
     render(<App />);
     await waitFor(() => expect(fakeShell.listenerCount(IMPORT_PROGRESS_EVENT)).toBe(1));

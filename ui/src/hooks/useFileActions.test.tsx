@@ -296,6 +296,14 @@ describe("key bindings", () => {
       expected: ["save_show_as"],
     },
     { name: "Control+Alt+S does nothing", platform: "Win32", keys: { ...S, ctrlKey: true, altKey: true }, expected: [] },
+    { name: "Command+Alt+S does nothing", platform: "MacIntel", keys: { ...S, metaKey: true, altKey: true }, expected: [] },
+    {
+      name: "Command+Shift+O does nothing",
+      platform: "MacIntel",
+      keys: { key: "O", code: "KeyO", metaKey: true, shiftKey: true },
+      expected: [],
+    },
+
     {
       name: "AltGraph counts as Alt",
       platform: "Linux x86_64",

@@ -42,6 +42,49 @@ describe("Button", () => {
     expect(button).toHaveClass("bg-primary", "h-7");
   });
 
+  it("has the base look of every button", () => {
+    render(<Button>Save</Button>);
+    expect(screen.getByRole("button", { name: "Save" })).toHaveClass(
+      ..."inline-flex items-center justify-center shrink-0 rounded-md border border-transparent text-xs/relaxed font-medium whitespace-nowrap transition-all outline-none".split(" "),
+      ..."focus-visible:border-ring focus-visible:ring-2 focus-visible:ring-ring/30 active:not-aria-[haspopup]:translate-y-px".split(" "),
+      ..."disabled:pointer-events-none disabled:opacity-50 [&_svg]:pointer-events-none [&_svg]:shrink-0".split(" "),
+    );
+  });
+
+  it.each([
+    { variant: "default", classes: "bg-primary text-primary-foreground hover:bg-primary/80" },
+    {
+      variant: "outline",
+      classes:
+        "border-border dark:bg-input/30 hover:bg-input/50 hover:text-foreground aria-expanded:bg-muted aria-expanded:text-foreground",
+    },
+    { variant: "ghost", classes: "hover:bg-muted dark:hover:bg-muted/50 hover:text-foreground aria-expanded:bg-muted" },
+    {
+      variant: "destructive",
+      classes:
+        "bg-destructive/10 dark:bg-destructive/20 text-destructive hover:bg-destructive/20 dark:hover:bg-destructive/30 focus-visible:border-destructive/40 focus-visible:ring-destructive/20 dark:focus-visible:ring-destructive/40",
+    },
+  ] as const)("the $variant variant has $classes", ({ variant, classes }) => {
+    render(<Button variant={variant}>Go</Button>);
+    const button = screen.getByRole("button", { name: "Go" });
+    expect(button).toHaveAttribute("data-variant", variant);
+    expect(button).toHaveClass(...classes.split(" "));
+  });
+
+  it.each([
+    { size: "default", classes: "h-7 px-2 gap-1 [&_svg:not([class*='size-'])]:size-3.5" },
+    { size: "sm", classes: "h-6 px-2 gap-1 [&_svg:not([class*='size-'])]:size-3" },
+    { size: "icon", classes: "size-7 [&_svg:not([class*='size-'])]:size-3.5" },
+    { size: "icon-sm", classes: "size-6 [&_svg:not([class*='size-'])]:size-3" },
+    { size: "icon-xs", classes: "size-5 rounded-sm [&_svg:not([class*='size-'])]:size-2.5" },
+  ] as const)("the $size size has $classes", ({ size, classes }) => {
+    render(<Button size={size}>Go</Button>);
+    const button = screen.getByRole("button", { name: "Go" });
+    expect(button).toHaveAttribute("data-size", size);
+    expect(button).toHaveClass(...classes.split(" "));
+    if (size === "icon-xs") expect(button).not.toHaveClass("rounded-md");
+  });
+
   it.each([
     { screenClass: "h-10", replaced: "h-7", size: "default" as const },
     { screenClass: "px-6", replaced: "px-2", size: "sm" as const },
@@ -200,6 +243,99 @@ describe("modal blocks", () => {
     expect(element).toHaveAttribute("data-variant", variant);
     await userEvent.setup().click(element);
     expect(told).toEqual([false]);
+  });
+});
+
+describe("the look of each block", () => {
+  it.each([
+    {
+      slot: "input",
+      ui: <Input aria-label="Cue" />,
+      classes:
+        "h-7 w-full min-w-0 rounded-md border border-input bg-input/20 dark:bg-input/30 px-2 py-0.5 text-sm md:text-xs/relaxed transition-colors outline-none placeholder:text-muted-foreground focus-visible:border-ring focus-visible:ring-2 focus-visible:ring-ring/30 disabled:cursor-not-allowed disabled:opacity-50 disabled:pointer-events-none",
+    },
+    {
+      slot: "dialog-overlay",
+      ui: modals[0].render(true, () => undefined),
+      classes: "fixed inset-0 z-50 bg-black/80 supports-[backdrop-filter]:backdrop-blur-xs motion-fast",
+    },
+    {
+      slot: "dialog-content",
+      ui: modals[0].render(true, () => undefined),
+      classes:
+        "fixed top-1/2 left-1/2 -translate-x-1/2 -translate-y-1/2 z-50 grid gap-4 w-full max-w-[calc(100%-2rem)] sm:max-w-sm rounded-lg bg-popover text-popover-foreground text-xs/relaxed p-4 ring-1 ring-foreground/10 motion-fast",
+    },
+    {
+      slot: "sheet-content",
+      ui: modals[1].render(true, () => undefined),
+      classes:
+        "fixed z-50 flex flex-col bg-popover text-popover-foreground text-xs/relaxed shadow-lg duration-200 ease-in-out inset-y-0 right-0 h-full w-3/4 sm:max-w-sm border-l",
+    },
+    {
+      slot: "alert-dialog-content",
+      ui: modals[2].render(true, () => undefined),
+      classes:
+        "fixed top-1/2 left-1/2 z-50 grid gap-3 w-full max-w-xs sm:max-w-sm rounded-lg bg-popover text-popover-foreground p-4 ring-1 ring-foreground/10 motion-fast",
+    },
+    {
+      slot: "alert-dialog-description",
+      ui: modals[2].render(true, () => undefined),
+      classes: "text-xs/relaxed text-balance text-muted-foreground",
+    },
+    {
+      slot: "table-row",
+      ui: (
+        <table>
+          <tbody>
+            <TableRow />
+          </tbody>
+        </table>
+      ),
+      classes: "border-b transition-colors hover:bg-muted/50",
+    },
+    {
+      slot: "table-head",
+      ui: (
+        <table>
+          <thead>
+            <tr>
+              <TableHead />
+            </tr>
+          </thead>
+        </table>
+      ),
+      classes: "h-10 px-2 text-left align-middle font-medium whitespace-nowrap text-foreground",
+    },
+    {
+      slot: "separator",
+      ui: <Separator />,
+      classes: "bg-border data-[orientation=horizontal]:h-px data-[orientation=horizontal]:w-full",
+    },
+    {
+      slot: "progress",
+      ui: <ProgressBar value={0} aria-label="Progress" />,
+      classes: "h-1 w-full overflow-hidden rounded-full bg-muted",
+    },
+  ])("$slot has $classes", ({ slot, ui, classes }) => {
+    render(ui);
+    expect(document.querySelector(`[data-slot="${slot}"]`)).toHaveClass(...classes.split(" "));
+  });
+
+  it("a tooltip sits beside its trigger, above it, in the foreground colour", async () => {
+    render(
+      <TooltipProvider>
+        <Tooltip open>
+          <TooltipTrigger>Rail</TooltipTrigger>
+          <TooltipContent>Toggle Sidebar</TooltipContent>
+        </Tooltip>
+      </TooltipProvider>,
+    );
+    await screen.findByRole("tooltip");
+    const content = document.querySelector('[data-slot="tooltip-content"]');
+    expect(content).toHaveAttribute("data-side", "top");
+    expect(content).toHaveClass(
+      ..."z-50 inline-flex max-w-xs rounded-md bg-foreground text-background text-xs px-3 py-1.5 fade-in zoom-in-95".split(" "),
+    );
   });
 });
 
