@@ -11,7 +11,7 @@ kivo_add_test(ocr_engine_test SOURCES ocr_engine.cpp LIBS kivo_ocr kivo_import_f
 kivo_add_test(ocr_pdfium_test SOURCES ocr_pdfium.cpp LIBS kivo_ocr fmt::fmt)
 target_compile_definitions(ocr_pdfium_test PRIVATE KIVO_TEST_PDFIUM_LIBRARY="${KIVO_PDFIUM_LIBRARY}")
 kivo_add_test(import_command_test SOURCES import_command.cpp
-  LIBS kivo_commands kivo_import kivo_dialogs kivo_import_fixtures)
+  LIBS kivo_commands kivo_import kivo_dialogs kivo_runtime kivo_import_fixtures)
 
 # One program per scenario of the process-wide OCR and PDFium cells.
 set(kivo_import_state_libs kivo_commands kivo_import kivo_ocr kivo_dialogs kivo_import_fixtures)

@@ -8,6 +8,7 @@
 #include "import_fixtures.hpp"
 #include "import_support.hpp"
 #include "platform/dialogs/scripted.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "shell/commands.hpp"
 #include "shell/import.hpp"
 
@@ -191,7 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ocr-import-progress detect 1/1"}},
         FailureCase{"missing_page", fixtures::missing_page_pdf(),
                     "Failed to access page 2: the page could not be loaded",
-                    {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/3"}}),
+                    {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/3"}},
+        FailureCase{"page_3_of_10_missing", fixtures::missing_page_pdf(10, 3),
+                    "Failed to access page 3: the page could not be loaded",
+                    {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/10",
+                     "ocr-import-progress render 2/10"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImportFile, DocumentWithoutPagesGivesAShowWithoutSections) {
@@ -264,6 +269,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {FORTY_NINE + " \t\n\r\v\f\u0085\u00a0\u1680\u2000\u200a\u2028\u2029\u202f\u205f\u3000"}, false},
         JudgeCase{"any_script_counts_per_character", {FORTY_NINE + "\u00e9"}, true},
         JudgeCase{"cjk_counts_once", {letters(48) + "\u6f22\u5b57"}, true},
+        JudgeCase{"digits_and_punctuation_count", {letters(46) + "7\u0663!\u3002"}, true},
+        // Neither is White_Space, so each counts as one character.
+        JudgeCase{"zero_width_space_counts", {letters(48) + "\u200b\u180e"}, true},
+        JudgeCase{"information_separators_count", {letters(48) + "\x1c\x1f"}, true},
         JudgeCase{"average_rounds_down", {letters(50), letters(49)}, false},
         JudgeCase{"only_three_pages_sampled", {"", "", letters(149), letters(1000)}, false},
         JudgeCase{"zero_zero_150", {"", "", letters(150)}, true}),
@@ -336,16 +345,40 @@ TEST_F(ImportFile, DialogAnswerIsImportedWithTheDefaultOptions) {
         "hotel india juliet kilo lima, mike november oscar papa",
         "quebec romeo sierra tango uniform victor whiskey xray zulu.",
     }}));
-    const auto run = run_import(nlohmann::json::object(), {dialogs::ScriptedAnswer::file(path)});
-    ASSERT_TRUE(run.answer) << run.answer.error();
-    const auto show = nlohmann::json::parse(*run.answer).at("show");
-    EXPECT_EQ(show.at("title"), "Dialog");
-    EXPECT_EQ(without_ids(show.at("sections")),
-              nlohmann::json::array({section(
-                  "ACT I",
-                  {scene("SCENE 1", {"Alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima,",
-                                     "mike november oscar papa quebec romeo sierra tango uniform victor whiskey xray zulu."})},
-                  {})}));
+    // No arguments at all, an empty object, and both keys null all mean the same.
+    for (const auto& args : {nlohmann::json(), nlohmann::json::object(),
+                             nlohmann::json{{"path", nullptr}, {"config", nullptr}}}) {
+        const auto run = run_import(args, {dialogs::ScriptedAnswer::file(path)});
+        ASSERT_TRUE(run.answer) << args << ": " << run.answer.error();
+        EXPECT_EQ(run.dialogs.size(), 1u) << args;
+        const auto show = nlohmann::json::parse(*run.answer).at("show");
+        EXPECT_EQ(show.at("title"), "Dialog");
+        EXPECT_EQ(without_ids(show.at("sections")),
+                  nlohmann::json::array({section(
+                      "ACT I",
+                      {scene("SCENE 1",
+                             {"Alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima,",
+                              "mike november oscar papa quebec romeo sierra tango uniform victor whiskey xray zulu."})},
+                      {})}))
+            << args;
+    }
+}
+
+TEST_F(ImportFile, ConfigNullIsTheDefaults) {
+    const auto path = save("Null.pdf", fixtures::text_layer_pdf(PLAY));
+    const auto with_null = run_import({{"path", path}, {"config", nullptr}});
+    const auto without = run_import({{"path", path}});
+    ASSERT_TRUE(with_null.answer) << with_null.answer.error();
+    ASSERT_TRUE(without.answer) << without.answer.error();
+    EXPECT_EQ(without_ids(nlohmann::json::parse(*with_null.answer)), show_file("Null", PLAY_SECTIONS));
+    EXPECT_EQ(without_ids(nlohmann::json::parse(*without.answer)), show_file("Null", PLAY_SECTIONS));
+}
+
+TEST(ImportWorker, FallbackTitleGivesTheUsualDescription) {
+    auto show = pdf_import_worker(fixtures::text_layer_pdf(PLAY), "script", TextParseConfig{}, {});
+    ASSERT_TRUE(show) << show.error();
+    EXPECT_EQ(show->title, "script");
+    EXPECT_EQ(show->description, "Imported via OCR from script");
 }
 
 TEST_F(ImportFile, ConfigIsHandedToTheCueCutter) {
@@ -428,6 +461,20 @@ TEST(ImportTask, WorkerThatThrowsIsReportedAsAPanickedTask) {
         result.error(),
         std::regex(R"(PDF import task failed: task [0-9]+ panicked with message "random source failed: \\"getrandom\\"\\n\\\\ gone")")))
         << result.error();
+}
+
+// The worker's task takes its number from the runtime, so it is never the number of the
+// command's own task or of any other task of the run.
+TEST(ImportTask, IsNumberedByTheRuntime) {
+    const auto before = runtime::next_task_number();
+    const auto result = run_import_task([]() -> std::expected<Show, std::string> {
+        throw std::runtime_error("gone");
+    });
+    const auto after = runtime::next_task_number();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(),
+              "PDF import task failed: task " + std::to_string(before + 1) + " panicked with message \"gone\"");
+    EXPECT_EQ(after, before + 2);
 }
 
 TEST(ImportTask, ThrowingSomethingElseIsAPanicWithoutMessage) {

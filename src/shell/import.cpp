@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -54,38 +53,12 @@ std::expected<std::string, std::string> read_whole_file(const std::string& path)
     return bytes;
 }
 
-// How a panic message is quoted in a task failure: double quotes, with quotes,
-// backslashes and control characters escaped.
-std::string quote_panic_message(std::string_view message) {
-    std::string out = "\"";
-    for (std::size_t pos = 0; pos < message.size();) {
-        const auto decoded = text::decode_at(message, pos);
-        pos += decoded.length;
-        switch (decoded.value) {
-            case U'"': out += "\\\""; break;
-            case U'\\': out += "\\\\"; break;
-            case U'\n': out += "\\n"; break;
-            case U'\r': out += "\\r"; break;
-            case U'\t': out += "\\t"; break;
-            case U'\0': out += "\\0"; break;
-            default:
-                if (decoded.value < 0x20 || (decoded.value >= 0x7f && decoded.value < 0xa0)) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(decoded.value));
-                } else {
-                    text::append_utf8(out, decoded.value);
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
-
-std::atomic<std::uint64_t> next_task_number = 1;
-
 }  // namespace
 
 std::expected<Show, std::string> run_import_task(std::function<std::expected<Show, std::string>()> work) {
-    const std::uint64_t task = next_task_number.fetch_add(1);
+    // Numbered by the runtime, like every other task, so a failure never names the number
+    // of another task of the run.
+    const std::uint64_t task = runtime::next_task_number();
     std::future<std::expected<Show, std::string>> done;
     try {
         done = runtime::spawn_blocking(std::move(work));
@@ -94,11 +67,9 @@ std::expected<Show, std::string> run_import_task(std::function<std::expected<Sho
     }
     try {
         return done.get();
-    } catch (const std::exception& e) {
-        return std::unexpected(fmt::format("PDF import task failed: task {} panicked with message {}", task,
-                                           quote_panic_message(e.what())));
     } catch (...) {
-        return std::unexpected(fmt::format("PDF import task failed: task {} panicked", task));
+        return std::unexpected(
+            fmt::format("PDF import task failed: {}", runtime::panic_text(task, std::current_exception())));
     }
 }
 
