@@ -109,6 +109,8 @@ Reference sequential_reference(const std::string& bytes) {
     const auto model = kivo::embedded::eng_traineddata();
     api.Init(reinterpret_cast<const char*>(model.data()), int(model.size()), "eng", tesseract::OEM_LSTM_ONLY,
              nullptr, 0, nullptr, nullptr, false, nullptr);
+    // The same settings as the import's engine: automatic page layout and the whitelist.
+    api.SetPageSegMode(tesseract::PSM_AUTO);
     api.SetVariable("tessedit_char_whitelist", std::string(kivo::ocr::OCR_WHITELIST).c_str());
     std::size_t characters = 0;
     for (const auto& image : images) {

@@ -182,16 +182,16 @@ std::string sized_page_pdf(const std::string& width, const std::string& height) 
         "");
 }
 
-std::string missing_page_pdf() {
-    return assemble_pdf(
-        {
-            "<< /Type /Catalog /Pages 2 0 R >>",
-            "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> >>",
-            "null",
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> >>",
-        },
-        "");
+std::string missing_page_pdf(int pages, int missing) {
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+    std::string kids;
+    for (int i = 0; i < pages; ++i) kids += fmt::format("{}{} 0 R", i ? " " : "", i + 3);
+    objects.push_back(fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages));
+    for (int i = 1; i <= pages; ++i) {
+        objects.push_back(i == missing ? "null"
+                                       : "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> >>");
+    }
+    return assemble_pdf(objects, "");
 }
 
 }  // namespace kivo::fixtures

@@ -33,7 +33,7 @@ std::string password_pdf();
 std::string zero_page_pdf();
 // One empty page with the given media box size in points.
 std::string sized_page_pdf(const std::string& width, const std::string& height);
-// Three pages declared, the second one's object missing.
-std::string missing_page_pdf();
+// `pages` pages declared, the object of page number `missing` (from 1) missing.
+std::string missing_page_pdf(int pages = 3, int missing = 2);
 
 }  // namespace kivo::fixtures

@@ -157,7 +157,7 @@ TEST_F(ProcessState, TextLayerImportsTouchNeitherPdfiumNorTheEngine) {
 TEST_F(ProcessState, LibraryThatOthersCanChangeIsNeverLoaded) {
     const auto cache = root_ / "cache";
     ::setenv("KIVO_PDFIUM_DIR", cache.c_str(), 1);
-    const auto file = ocr::pdfium_library_path();
+    const auto file = cache / fmt::format("pdfium-{}", ocr::pdfium_build_label()) / "libpdfium.so";
     fs::create_directories(file.parent_path());
     write_file(file, read_file(KIVO_TEST_PDFIUM_LIBRARY));
     fs::permissions(file, fs::perms::all);  // 0777: anyone may rewrite it
