@@ -34,11 +34,15 @@ export function InlineEditor({
   const selectOnFocus = useRef(startEditing);
   // Enter and Escape end editing themselves; the blur that follows must not commit again.
   const ended = useRef(false);
+  // Only a key pressed in the field ends it on release: the Enter that opened a field (on a
+  // button or on the text) is released in the new field and must leave it open.
+  const pressedHere = useRef(new Set<string>());
 
   useEffect(() => setWorking(value), [value]);
 
   const begin = () => {
     ended.current = false;
+    pressedHere.current.clear();
     setEditing(true);
   };
 
@@ -51,6 +55,7 @@ export function InlineEditor({
   };
 
   const onKeyUp = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (!pressedHere.current.delete(event.key)) return;
     if (event.nativeEvent.isComposing) return;
     if (event.key === "Enter") {
       event.preventDefault();
@@ -94,6 +99,7 @@ export function InlineEditor({
           maxLength={maxLength}
           aria-label={emptyLabel}
           onChange={(event) => setWorking(event.target.value)}
+          onKeyDown={(event) => pressedHere.current.add(event.key)}
           onKeyUp={onKeyUp}
           onBlur={() => finish(true)}
           onFocus={(event) => {

@@ -197,6 +197,21 @@ describe("titles and the inline editor", () => {
     expect(store().isDirty).toBe(true);
   });
 
+  it.each([
+    { what: "Add Scene", field: "New Scene", start: () => editor().getByRole("button", { name: "Add Scene" }) },
+    { what: "an insert button", field: "", start: () => editor().getByRole("button", { name: "Insert cue at position 0" }) },
+    { what: "the show title", field: "Hamlet", start: () => editor().getByRole("heading", { level: 1 }).parentElement as HTMLElement },
+  ])("Enter pressed on $what opens its field, and the release of that Enter leaves it open", async ({ field, start }) => {
+    const { user } = renderEditor(show(section("a", "A")));
+    start().focus();
+    await user.keyboard("{Enter}");
+    expect(editing()).toHaveValue(field);
+    expect(editing()).toHaveFocus();
+    await user.keyboard("{Control>}a{/Control}Typed{Enter}");
+    expect(editor().queryByRole("textbox")).toBeNull();
+    expect(editor().getByText("Typed")).toBeInTheDocument();
+  });
+
   it("Enter and Escape act on release; Escape restores the stored text without an update", async () => {
     const { user } = renderEditor(show(section("a", "A")));
     await user.click(editor().getByRole("heading", { name: "A" }));
