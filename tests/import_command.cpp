@@ -309,6 +309,14 @@ TEST_F(ImportFile, MissingFileFailsBeforeAnyEvent) {
     EXPECT_TRUE(run.events.empty());
 }
 
+TEST_F(ImportFile, FolderFailsInTheReadBeforeAnyEvent) {
+    const auto path = folder_.string();
+    const auto run = run_import({{"path", path}});
+    ASSERT_FALSE(run.answer);
+    EXPECT_EQ(run.answer.error(), "Failed to read " + path + ": Is a directory (os error 21)");
+    EXPECT_TRUE(run.events.empty());
+}
+
 TEST(ImportCommand, EmptyPathIsReadAsAPath) {
     const auto run = run_import({{"path", ""}});
     ASSERT_FALSE(run.answer);

@@ -1,7 +1,10 @@
 #include "ocr/pdfium.hpp"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <optional>
@@ -78,6 +81,39 @@ TEST(CacheFolder, EmptyHomeFallsBackToTheUserDatabase) {
     EXPECT_EQ(folder.filename(), "kivo");
     EXPECT_EQ(folder.parent_path().filename(), ".cache");
     EXPECT_NE(folder.string().rfind("/", 0), std::string::npos);
+}
+
+// A user with no home folder at all: no HOME and no entry in the user database. Only root
+// can become such a user, in a child process of its own.
+TEST(CacheFolder, NoHomeFolderMeansTheTemporaryFolderAndNoXdgCacheHome) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become a user without a home folder";
+    uid_t nobody = 61000;
+    while (::getpwuid(nobody)) ++nobody;
+    const auto tmp = make_temp_folder("no-home");
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        ::unsetenv("KIVO_PDFIUM_DIR");
+        ::unsetenv("HOME");
+        ::setenv("XDG_CACHE_HOME", "/xdg/cache", 1);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        if (::setuid(nobody) != 0) ::_exit(2);
+        const auto folder = pdfium_cache_folder().string();
+        const bool written = ::write(pipe_ends[1], folder.data(), folder.size()) == ssize_t(folder.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(pipe_ends[1]);
+    std::string folder;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) folder.append(buffer, std::size_t(n));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(folder, tmp.string() + "/kivo");
+    fs::remove_all(tmp);
 }
 
 TEST(BuildLabel, IsAShortHashOfTheCarriedLibrary) {
