@@ -1,9 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
 import { useIsMobile } from "@/sidebar/useIsMobile";
 
-const SIDEBAR_COOKIE_NAME = "sidebar_state";
-const SIDEBAR_COOKIE_MAX_AGE = 60 * 60 * 24 * 7;
-
 export interface SidebarContextValue {
   state: "expanded" | "collapsed";
   open: boolean;
@@ -24,19 +21,14 @@ export function useSidebar(): SidebarContextValue {
 
 export function SidebarProvider({ children }: { children: ReactNode }) {
   const isMobile = useIsMobile();
-  const [open, setOpenState] = useState(true);
+  // Each mounting starts open (wide) and closed (narrow); nothing of it is kept anywhere.
+  const [open, setOpen] = useState(true);
   const [openMobile, setOpenMobile] = useState(false);
-
-  // The cookie is written for the web view's record only; nothing reads it back.
-  const setOpen = useCallback((value: boolean) => {
-    setOpenState(value);
-    document.cookie = `${SIDEBAR_COOKIE_NAME}=${value}; path=/; max-age=${SIDEBAR_COOKIE_MAX_AGE}`;
-  }, []);
 
   const toggleSidebar = useCallback(() => {
     if (isMobile) setOpenMobile((was) => !was);
-    else setOpen(!open);
-  }, [isMobile, open, setOpen]);
+    else setOpen((was) => !was);
+  }, [isMobile]);
 
   // Works whatever has the focus, text fields included; Shift+B is "B" and does nothing.
   useEffect(() => {
@@ -60,7 +52,7 @@ export function SidebarProvider({ children }: { children: ReactNode }) {
       isMobile,
       toggleSidebar,
     }),
-    [open, setOpen, openMobile, isMobile, toggleSidebar],
+    [open, openMobile, isMobile, toggleSidebar],
   );
 
   return (

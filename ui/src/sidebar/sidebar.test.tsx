@@ -64,10 +64,21 @@ describe("the keyboard toggle", () => {
     expect(sidebar()).toHaveAttribute("data-state", "expanded");
   });
 
-  it("Shift+B with the modifier does nothing", () => {
+  it.each([
+    { held: "Control", modifier: { ctrlKey: true } },
+    { held: "Command", modifier: { metaKey: true } },
+  ])("$held+Shift+B does nothing", ({ modifier }) => {
     renderEditor(show(section("a", "A")));
-    expect(fireEvent.keyDown(window, { key: "B", code: "KeyB", ctrlKey: true, shiftKey: true })).toBe(true);
+    expect(fireEvent.keyDown(window, { key: "B", code: "KeyB", shiftKey: true, ...modifier })).toBe(true);
     expect(sidebar()).toHaveAttribute("data-state", "expanded");
+  });
+
+  it("keeps nothing of its state between page starts", () => {
+    renderEditor(show(section("a", "A")));
+    fireEvent.keyDown(window, { key: "b", code: "KeyB", ctrlKey: true });
+    expect(sidebar()).toHaveAttribute("data-state", "collapsed");
+    expect(document.cookie).toBe("");
+    expect(localStorage.length).toBe(0);
   });
 
   it.each([
