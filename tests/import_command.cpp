@@ -471,6 +471,31 @@ TEST(ImportTask, WorkerThatThrowsIsReportedAsAPanickedTask) {
         << result.error();
 }
 
+struct UndeliverableCase {
+    const char* name;
+    EventSink sink;
+};
+
+class UndeliverableEvents : public ::testing::TestWithParam<UndeliverableCase> {};
+
+TEST_P(UndeliverableEvents, AreLostWithoutEffectOnTheImport) {
+    auto show = pdf_import_worker(fixtures::text_layer_pdf(PLAY), "Teacup", TextParseConfig{}, GetParam().sink);
+    ASSERT_TRUE(show) << show.error();
+    EXPECT_EQ(show->title, "Teacup");
+    EXPECT_EQ(show->sections.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sinks, UndeliverableEvents,
+    ::testing::Values(UndeliverableCase{"no_sink", {}},
+                      UndeliverableCase{"sink_throws_an_error",
+                                        [](std::string_view, const nlohmann::json&) {
+                                            throw std::runtime_error("no window listens");
+                                        }},
+                      UndeliverableCase{"sink_throws_something_else",
+                                        [](std::string_view, const nlohmann::json&) { throw 7; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The worker's task takes its number from the runtime, so it is never the number of the
 // command's own task or of any other task of the run.
 TEST(ImportTask, IsNumberedByTheRuntime) {

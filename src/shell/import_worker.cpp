@@ -153,8 +153,8 @@ void emit_import_progress(const EventSink& emit, ImportProgress progress) {
     if (!emit) return;
     try {
         emit(IMPORT_PROGRESS_EVENT, import_progress_json(progress));
-    } catch (const std::exception&) {
-        // An event that cannot be delivered is lost; the import goes on.
+    } catch (...) {
+        // An event that cannot be delivered is lost, whatever the sink threw; the import goes on.
     }
 }
 
