@@ -125,6 +125,28 @@ async function main() {
     }
   });
 
+  await check('an outline entry turns only its own chevron when it opens', async () => {
+    await clickButton('Add Scene');
+    await waitFor('the new title field', () => has('[data-slot="show-editor"] input'));
+    await typeText('Act 3');
+    await pressKeys(ENTER);
+    await clickButton('Add child scene to Act 3');
+    await waitFor('the child title field', () => has('section[aria-label="Act 3"] input'));
+    await typeText('Island');
+    await pressKeys(ENTER);
+    await clickButton('Add child scene to Island');
+    await waitFor('the grandchild title field', () => has('section[aria-label="Island"] input'));
+    await pressKeys(ENTER);
+    await clickXPath('//*[@data-slot="sidebar"]//button[normalize-space()="Act 3"]');
+    await waitFor('Island in the outline', () =>
+      run(`return [...document.querySelectorAll('[data-slot="sidebar"] button')].some((b) => b.textContent === 'Island');`));
+    // Pictures stand still once the 0.15 s turn is over.
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    const turns = await run(`return [...document.querySelectorAll('[data-slot="sidebar"] button[aria-expanded]')]
+      .map((b) => [b.textContent, getComputedStyle(b.querySelector('svg')).rotate]);`);
+    expectEqual(turns, [['Act 3', '90deg'], ['Island', 'none']], 'chevron turns');
+  });
+
   await check('the licences sheet lists the real libraries of both sides', async () => {
     await inSheet('Licenses', 'Licenses', 'licenses-sheet', async () => {
       const page = await waitFor('the npm table', () => sheetRows('npm dependencies'));

@@ -19,13 +19,11 @@ export function SectionTreeItem({ item }: { item: OutlineItem }) {
   const { title, children } = item;
   return (
     <SidebarMenuItem data-slot="outline-parent">
-      <Collapsible className="group/collapsible">
+      <Collapsible>
         <CollapsibleTrigger asChild>
           <SidebarMenuButton>
-            <ChevronRightIcon
-              aria-hidden
-              className="transition-transform group-data-[state=open]/collapsible:rotate-90"
-            />
+            {/* Turned by its own trigger's state: an open parent must not turn the closed entries inside it. */}
+            <ChevronRightIcon aria-hidden className="transition-transform [[data-state=open]>&]:rotate-90" />
             <FolderIcon aria-hidden />
             <span>{title}</span>
           </SidebarMenuButton>
