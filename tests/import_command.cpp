@@ -149,16 +149,31 @@ TEST_F(ImportFile, ScannedPlayIsRecognisedPageByPage) {
                                   {"ocr-import-progress classify 1/1"}}));
 }
 
-TEST_F(ImportFile, FormFieldContentsAreDrawnBeforeRecognition) {
-    const auto run = import("form.pdf", fixtures::form_field_pdf("MARTHA: Fill the kettle."));
+struct DrawnCase {
+    const char* name;
+    std::string bytes;
+};
+
+class DrawnOverThePage : public ImportFile, public ::testing::WithParamInterface<DrawnCase> {};
+
+// Form fields need the form-fill environment, other annotations the render flag that draws
+// annotations: neither text is in the page's own content.
+TEST_P(DrawnOverThePage, IsInTheRenderedImageBeforeRecognition) {
+    const auto run = import("drawn.pdf", GetParam().bytes);
     ASSERT_TRUE(run.answer) << run.answer.error();
     EXPECT_EQ(without_ids(nlohmann::json::parse(*run.answer)),
-              show_file("form", nlohmann::json::array({scene("Scene 1", {"Fill the kettle."})})));
+              show_file("drawn", nlohmann::json::array({scene("Scene 1", {"Fill the kettle."})})));
     EXPECT_EQ(run.events, concat({{"ocr-import-progress detect 1/1"},
                                   phase_run("render", 1),
                                   phase_run("ocr", 1),
                                   {"ocr-import-progress classify 1/1"}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, DrawnOverThePage,
+    ::testing::Values(DrawnCase{"form_field", fixtures::form_field_pdf("MARTHA: Fill the kettle.")},
+                      DrawnCase{"stamp_annotation", fixtures::annotation_pdf("MARTHA: Fill the kettle.")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
     const char* name;

@@ -147,6 +147,20 @@ std::string form_field_pdf(const std::string& value) {
         "");
 }
 
+std::string annotation_pdf(const std::string& value) {
+    return assemble_pdf(
+        {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] /Resources << >> >>",
+            "<< /Type /Annot /Subtype /Stamp /Rect [72 600 540 660] /F 4 /AP << /N 5 0 R >> >>",
+            stream_object("/Type /XObject /Subtype /Form /BBox [0 0 468 60] /Resources << /Font << /F1 6 0 R >> >>",
+                          fmt::format("BT /F1 28 Tf 0 0 0 rg 4 18 Td ({}) Tj ET", value)),
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        },
+        "");
+}
+
 std::string password_pdf() {
     // Standard security handler, revision 2. /U holds no value that an empty user
     // password would produce, so both readers need a password that is never given.

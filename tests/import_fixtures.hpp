@@ -27,6 +27,9 @@ RgbaImage rendered_page(const PageLines& lines);
 // One page whose only text is the value of a filled text field (no appearance stream, so
 // the text appears only when form fields are drawn).
 std::string form_field_pdf(const std::string& value);
+// One page whose only text is drawn by the appearance of a stamp annotation (no form), so
+// it appears only when annotations are rendered.
+std::string annotation_pdf(const std::string& value);
 // A document with a user password; neither reader is given one.
 std::string password_pdf();
 // A well-formed document with no pages.
