@@ -12,7 +12,6 @@ export function CueInsertButton({ position, onInsert }: CueInsertProps) {
       icon={PlusIcon}
       tooltip="Add cue"
       label={`Insert cue at position ${position}`}
-      variant="ghost"
       size="icon-xs"
       onClick={() => onInsert(position)}
       className="shrink-0 text-muted-foreground hover:text-foreground"

@@ -50,7 +50,7 @@ export function SectionEditor({ section, startEditing }: { section: Section; sta
             <TooltipContent>Scenes with cues cannot have child scenes</TooltipContent>
           </Tooltip>
         ) : (
-          <TooltipIconButton icon={PlusIcon} tooltip="Add child scene" label={addChildLabel} variant="ghost" onClick={addChild} />
+          <TooltipIconButton icon={PlusIcon} tooltip="Add child scene" label={addChildLabel} onClick={addChild} />
         )}
         <DeleteButton
           itemName={section.title}

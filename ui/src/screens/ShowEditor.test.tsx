@@ -41,11 +41,15 @@ describe("adding scenes", () => {
     const { user } = renderEditor(show(section("s1", "Scene 1", [cue("c1", "  ")])));
     const add = () => sectionBlock("Scene 1").getByRole("button", { name: "Add child scene to Scene 1" });
     expect(add()).toBeDisabled();
+    expect(add()).toHaveAttribute("data-variant", "ghost");
     await user.hover(add().parentElement as HTMLElement);
     expect(await screen.findByRole("tooltip")).toHaveTextContent("Scenes with cues cannot have child scenes");
 
     await user.click(sectionBlock("Scene 1").getByRole("button", { name: "Remove cue" }));
     expect(add()).toBeEnabled();
+    expect(add()).toHaveAttribute("data-variant", "default");
+    await user.hover(add());
+    expect(await screen.findByRole("tooltip")).toHaveTextContent("Add child scene");
     await user.click(add());
     expect(editing()).toHaveValue("New Scene");
     await user.keyboard("Intro{Enter}");
@@ -122,6 +126,9 @@ describe("cues", () => {
       "Insert cue at position 1",
       "Insert cue at position 2",
     ]);
+    expect(inserts.map((b) => [b.dataset.variant, b.dataset.size])).toEqual(Array(3).fill(["default", "icon-xs"]));
+    await user.hover(inserts[1]);
+    expect(await screen.findByRole("tooltip")).toHaveTextContent("Add cue");
 
     await user.click(inserts[0]);
     expect(editing()).toHaveValue("");
