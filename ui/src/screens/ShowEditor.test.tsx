@@ -79,6 +79,9 @@ describe("deleting", () => {
   ])("a section $name asks first; Cancel keeps it, Delete removes it", async ({ target }) => {
     const { user } = renderEditor(show(target, section("b", "Kept")));
     const remove = () => sectionBlock("Scene A").getByRole("button", { name: "Delete Scene A" });
+    expect(remove()).toHaveAttribute("data-variant", "destructive");
+    await user.hover(remove());
+    expect(await screen.findByRole("tooltip")).toHaveTextContent("Delete Scene A");
     await user.click(remove());
     const question = screen.getByRole("alertdialog", { name: "Delete Scene A?" });
     expect(question).toHaveAccessibleDescription("Are you sure you want to delete Scene A? This action cannot be undone.");

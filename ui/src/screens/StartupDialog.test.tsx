@@ -125,4 +125,19 @@ describe("EmptyShowScreen", () => {
     await waitFor(() => expect(fakeShell.callsOf("save_show_as")).toHaveLength(1));
     expect(startDialog()).not.toBeNull();
   });
+
+  it.each([
+    { keys: "{Control>}s{/Control}", command: "save_show_as", dialog: true },
+    { keys: "{Control>}s{/Control}", command: "save_show_as", dialog: false },
+    { keys: "{Control>}{Shift>}S{/Shift}{/Control}", command: "save_show_as", dialog: false },
+    { keys: "{Control>}o{/Control}", command: "load_show", dialog: true },
+    { keys: "{Control>}o{/Control}", command: "load_show", dialog: false },
+  ])("$keys runs $command with the start dialog shown: $dialog", async ({ keys, command, dialog }) => {
+    if (!dialog) store().setInitialized();
+    const user = renderPage();
+    expect(document.querySelector('[data-slot="empty-show-screen"]')).not.toBeNull();
+    await user.keyboard(keys);
+    await waitFor(() => expect(fakeShell.callsOf(command)).toHaveLength(1));
+    expect(startDialog() !== null).toBe(dialog);
+  });
 });

@@ -43,6 +43,13 @@ describe("the outline", () => {
     await user.click(editor.getByRole("button", { name: "Add Scene" }));
     await user.keyboard("Scene B{Enter}");
     expect(group("Sections").getAllByRole("listitem").map((item) => item.textContent)).toEqual(["Scene A", "Scene B"]);
+
+    await user.click(editor.getByRole("heading", { level: 2, name: "Scene A" }));
+    await user.keyboard("{Control>}a{/Control}Prologue{Enter}");
+    expect(group("Sections").getAllByRole("listitem").map((item) => item.textContent)).toEqual(["Prologue", "Scene B"]);
+
+    await user.click(editor.getByRole("button", { name: "Delete Scene B" }));
+    expect(group("Sections").getAllByRole("listitem").map((item) => item.textContent)).toEqual(["Prologue"]);
   });
 });
 
@@ -111,6 +118,7 @@ describe("a narrow window", () => {
 
     await user.click(screen.getByRole("button", { name: "Toggle Sidebar" }));
     const panel = screen.getByRole("dialog", { name: "Sidebar" });
+    expect(document.querySelector('[data-slot="sheet-overlay"]')).not.toBeNull();
     expect(panel).toHaveAccessibleDescription("Displays the mobile sidebar.");
     expect(within(panel).queryByRole("button", { name: "Close" })).toBeNull();
     expect(within(panel).getByRole("button", { name: "Save As" })).toBeInTheDocument();
