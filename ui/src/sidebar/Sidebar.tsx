@@ -15,6 +15,7 @@ export function Sidebar({ children }: { children: ReactNode }) {
         <SheetContent
           side="left"
           showCloseButton={false}
+          onEscapeKeyDown={keepWhileEditing}
           data-sidebar="sidebar"
           data-mobile="true"
           className="w-72 bg-sidebar p-0 text-sidebar-foreground sm:max-w-none"
@@ -45,6 +46,14 @@ export function Sidebar({ children }: { children: ReactNode }) {
       </div>
     </div>
   );
+}
+
+// Escape in a field being edited cancels the edit (on its release); closing the panel under it
+// would move the focus away, and the field would commit on the blur instead.
+function keepWhileEditing(event: KeyboardEvent) {
+  if (event.target instanceof Element && event.target.closest('[data-slot="inline-editor"][data-editing]')) {
+    event.preventDefault();
+  }
 }
 
 /** The strip along the sidebar's outer edge; when the sidebar is closed it lies at the window's left edge. */

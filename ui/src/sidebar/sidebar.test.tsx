@@ -129,6 +129,21 @@ describe("a narrow window", () => {
     expect(screen.getByRole("dialog", { name: "Sidebar" })).toBeInTheDocument();
   });
 
+  it("Escape in the panel's title field restores the title and keeps the panel; the next Escape closes it", async () => {
+    setWidth(600);
+    const { user } = renderEditor(show(section("a", "A")));
+    await user.click(screen.getByRole("button", { name: "Toggle Sidebar" }));
+    const panel = () => within(screen.getByRole("dialog", { name: "Sidebar" }));
+    await user.click(panel().getByRole("heading", { name: "Hamlet" }));
+    await user.keyboard("{End} draft{Escape}");
+    expect(store().show.title).toBe("Hamlet");
+    expect(store().isDirty).toBe(false);
+    expect(panel().getByRole("heading", { name: "Hamlet" })).toBeInTheDocument();
+    await user.keyboard("{Escape}");
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(store().show.title).toBe("Hamlet");
+  });
+
   it("crossing 768 px switches layouts at once", () => {
     renderEditor(show(section("a", "A")));
     act(() => {
