@@ -107,6 +107,14 @@ describe("ImportOverlay error alert", () => {
     expect(progressLayer()).toBeNull();
   });
 
+  it("takes pointer input on the alert only, so what lies beside it stays clickable", () => {
+    failedImport("Failed to open PDF: not a PDF");
+    render(<ImportOverlay />);
+    const layer = document.querySelector('[data-slot="import-error"]') as HTMLElement;
+    expect(layer).toHaveClass("pointer-events-none", "fixed", "inset-x-0", "bottom-4", "z-50");
+    expect(screen.getByRole("alert")).toHaveClass("pointer-events-auto", "max-w-md", "bg-background");
+  });
+
   it("closes with Dismiss error, back to idle", async () => {
     const user = userEvent.setup();
     failedImport("Failed to open PDF: not a PDF");

@@ -66,10 +66,11 @@ export function ImportOverlay() {
 
 function ImportErrorAlert({ message, onDismiss }: { message: string; onDismiss: () => void }) {
   return (
-    <div data-slot="import-error" className="fixed inset-x-0 bottom-4 z-50 flex justify-center px-4">
+    // The layer spans the window's width; only the alert itself may take clicks from what lies beside it.
+    <div data-slot="import-error" className="pointer-events-none fixed inset-x-0 bottom-4 z-50 flex justify-center px-4">
       <div
         role="alert"
-        className={`flex w-full max-w-md items-start gap-3 rounded-md border border-destructive/50 bg-background p-3 text-sm text-foreground ${PANEL_SHADOW}`}
+        className={`pointer-events-auto flex w-full max-w-md items-start gap-3 rounded-md border border-destructive/50 bg-background p-3 text-sm text-foreground ${PANEL_SHADOW}`}
       >
         <CircleAlert className="mt-0.5 size-4 shrink-0 text-destructive" aria-hidden="true" />
         <div className="min-w-0 flex-1">
