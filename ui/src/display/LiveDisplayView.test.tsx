@@ -53,6 +53,23 @@ describe("LiveDisplayView", () => {
     expect(container.querySelector('[data-slot="live-display"]')).toBeEmptyDOMElement();
   });
 
+  // The audience sees a cue one frame sooner when the text is in the DOM before the event's task
+  // ends, instead of in a render that React schedules as a task of its own.
+  it("has the text in the DOM the moment the event arrives", async () => {
+    await startDisplay();
+    const reactGlobals = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    const actEnvironment = reactGlobals.IS_REACT_ACT_ENVIRONMENT;
+    reactGlobals.IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      fakeShell.broadcast("cue-fired", { cueText: "Enter Hamlet" });
+      expect(shownText()).toHaveTextContent("Enter Hamlet");
+      fakeShell.broadcast("cue-fired", { cueText: null });
+      expect(shownText()).toBeNull();
+    } finally {
+      reactGlobals.IS_REACT_ACT_ENVIRONMENT = actEnvironment;
+    }
+  });
+
   it("shows whatever came last, whoever asked", async () => {
     await startDisplay();
     fire({ cueText: "one" });

@@ -1,4 +1,5 @@
 import { useEffect, useState } from "react";
+import { flushSync } from "react-dom";
 import { broadcast, cueTextOf, DISPLAY_EVENTS, subscribe } from "@/display/events";
 
 /** What the audience sees: the last fired cue, large, white on black, and nothing else. */
@@ -10,7 +11,8 @@ export function LiveDisplayView() {
     () =>
       subscribe(
         DISPLAY_EVENTS.CUE_FIRED,
-        (payload) => setText(cueTextOf(payload)),
+        // Committed within the event's own task, so the next frame already shows the cue.
+        (payload) => flushSync(() => setText(cueTextOf(payload))),
         () => broadcast(DISPLAY_EVENTS.REQUEST_ACTIVE_CUE),
       ),
     [],
