@@ -55,6 +55,38 @@ describe("PerformView list", () => {
     expect(rows.map((r) => r.textContent)).toEqual(["Act 1 - Scene 1", "a", "b", "Epilogue", "c"]);
   });
 
+  it("draws the top bar, the dividers and the cue rows in their sizes and colours", () => {
+    perform(play, { highlightIndex: 2, activeIndex: 1 });
+    const listRow = (text: string) =>
+      within(screen.getByRole("table", { name: "Cues" })).getByText(text).closest("tr") as HTMLElement;
+    expect(document.querySelector('[data-slot="perform-top-bar"]')).toHaveClass(
+      "shrink-0", "bg-black", "px-8", "py-6", "gap-4", "items-center",
+    );
+    expect(cueDisplay()).toHaveClass("flex-1", "items-center", "justify-center");
+    expect(within(cueDisplay()).getByText("a")).toHaveClass("text-center", "text-2xl", "font-bold", "text-white");
+    for (const [name, icon] of [["Open live display window", "lucide-monitor"], ["Back to edit mode", "lucide-pen"]]) {
+      const button = screen.getByRole("button", { name });
+      expect(button).toHaveAttribute("data-variant", "outline");
+      expect(button).toHaveAttribute("data-size", "sm");
+      expect(button.firstElementChild).toHaveClass(icon);
+    }
+
+    const divider = listRow("Epilogue");
+    expect(divider).toHaveClass("border-0", "hover:bg-transparent");
+    expect(divider.firstElementChild).toHaveAttribute("colspan", "2");
+    expect(divider.firstElementChild).toHaveClass("p-0");
+    expect(screen.getByText("Epilogue")).toHaveClass(
+      "text-xs", "font-semibold", "uppercase", "tracking-wider", "text-muted-foreground",
+    );
+    for (const text of ["a", "b"]) {
+      expect(listRow(text)).toHaveClass("cursor-pointer", "border-b");
+      expect(listRow(text).firstElementChild).toHaveClass("font-mono", "text-sm", "py-3", "p-2", "whitespace-nowrap");
+    }
+    expect(listRow("b")).toHaveClass("bg-accent", "text-accent-foreground");
+    expect(listRow("a")).toHaveClass("opacity-50");
+    expect(listRow("a")).not.toHaveClass("bg-accent");
+  });
+
   it("starts with nothing highlighted and an empty cue display", () => {
     perform();
     expect(highlightedRow()).toBeNull();
@@ -98,6 +130,18 @@ describe("PerformView keys", () => {
     expect(indices()).toEqual({ highlightIndex: 2, activeIndex: 1 });
     expect(cueDisplay()).toHaveTextContent("a");
     expect(row("b")).toHaveAttribute("data-highlighted", "true");
+  });
+
+  it("sends the broadcast from the key press itself, before the view renders the fired cue", () => {
+    perform(play, { highlightIndex: 1 });
+    const barAtBroadcast: string[] = [];
+    vi.spyOn(fakeShell.emitted, "push").mockImplementation((event) => {
+      barAtBroadcast.push(`${event.event}: ${cueDisplay().textContent}`);
+      return 0;
+    });
+    fireEvent.keyDown(window, { key: " ", code: "Space" });
+    expect(barAtBroadcast).toEqual(["cue-fired: "]);
+    expect(cueDisplay()).toHaveTextContent("a");
   });
 
   it("fires the last cue again when Space is pressed on it twice", async () => {
