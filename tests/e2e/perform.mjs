@@ -12,7 +12,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
   check, clickButton, clickXPath, endSession, expectEqual, outcome, pressKeys, requireFiles, run, runAsync, runChecks,
-  scratchFolder, sleep, startDriver, startSession, startXvfb, switchTo, waitFor, WD_KEYS, windowHandles, windowScreenshot,
+  scratchFolder, session, sleep, startDriver, startSession, startXvfb, switchTo, waitFor, wd, WD_KEYS, windowHandles,
+  windowScreenshot,
 } from './driver.mjs';
 import {
   enterPerformMode, has, openDisplayFromPerformView, openedWindow, openShowFromStartDialog, shownText,
@@ -183,12 +184,25 @@ async function main() {
     await atTop(LONG_CUES[38]);
   });
 
+  await check('closing a display window leaves the main window and the other displays firing', async () => {
+    const closing = displays.pop();
+    await switchTo(closing);
+    await wd('DELETE', `/session/${session}/window`);
+    known.splice(known.indexOf(closing), 1);
+    await waitFor('the window to go', async () => !(await windowHandles()).includes(closing), 5000);
+    await switchTo(mainHandle);
+    expectEqual(await has('[data-slot="perform-view"]'), true, 'still in perform mode');
+    await pressKeys(WD_KEYS.space);
+    await waitFor('the top bar', async () => (await topBarText()) === LONG_CUES[38], 5000);
+    await showsInEvery(displays, LONG_CUES[38]);
+  });
+
   await check('Escape returns to edit mode and the displays keep the last text', async () => {
     await switchTo(mainHandle);
     await pressKeys(WD_KEYS.escape);
     await waitFor('the editor', () => has('[aria-label="Switch to perform mode"]'));
     await sleep(300);
-    await showsInEvery(displays, CUES[1]);
+    await showsInEvery(displays, LONG_CUES[38]);
   });
 
   await check('an OCR import shows the progress panel through its phases, then the imported show', async () => {
