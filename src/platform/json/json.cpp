@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/text.hpp"
+
 namespace kivo::json {
 
 namespace {
@@ -20,6 +22,8 @@ int hex_value(int c) {
 }
 
 // Length of the valid UTF-8 sequence at p (at most `left` bytes), or 0 when it is not one.
+// The reader only copies the bytes, so it checks them without decoding: on non-ASCII text this
+// keeps it about twice as fast as text::decode_at would.
 std::size_t utf8_sequence_length(const unsigned char* p, std::size_t left) {
     const unsigned char c = p[0];
     if (c < 0x80) return 1;
@@ -38,24 +42,6 @@ std::size_t utf8_sequence_length(const unsigned char* p, std::size_t left) {
         return 4;
     }
     return 0;
-}
-
-void append_code_point(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 // Builds the generic value; the recursion is bounded by `max_open`.
@@ -237,7 +223,7 @@ bool Lexer::read_string(std::string& out) {
                 if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape", low_start);
                 code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
             }
-            append_code_point(out, code);
+            text::append_utf8(out, code);
             continue;
         }
         default:
