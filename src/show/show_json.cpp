@@ -391,14 +391,18 @@ void serialize_sections(const std::vector<Section>& sections, std::string& out) 
     out.push_back(']');
 }
 
-void serialize_show_file(const ShowFile& show_file, std::string& out) {
+void serialize_show_file(std::string_view format, std::uint32_t version, const Show& show, std::string& out) {
     out.append("{\"format\":");
-    json::write_string(out, show_file.format);
+    json::write_string(out, format);
     out.append(",\"version\":");
-    out.append(fmt::format_int(show_file.version).c_str());
+    out.append(fmt::format_int(version).c_str());
     out.append(",\"show\":");
-    serialize_show(show_file.show, out);
+    serialize_show(show, out);
     out.push_back('}');
+}
+
+void serialize_show_file(const ShowFile& show_file, std::string& out) {
+    serialize_show_file(show_file.format, show_file.version, show_file.show, out);
 }
 
 void serialize_loaded_show(const LoadedShow& loaded, std::string& out) {

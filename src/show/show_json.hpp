@@ -3,6 +3,7 @@
 // every field present, and two readers (from the text of a show file, and from a value that
 // arrived as a command argument) that accept each record as an object or as an array.
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 namespace kivo {
 
 void serialize_show_file(const ShowFile& show_file, std::string& out);
+// The same text for a show that the caller only borrows.
+void serialize_show_file(std::string_view format, std::uint32_t version, const Show& show, std::string& out);
 // Appends `"sections":[...]`, each section with both of its lists.
 void serialize_sections(const std::vector<Section>& sections, std::string& out);
 // {"path":...,"showFile":...}

@@ -133,15 +133,7 @@ std::expected<void, std::string> write_show_file(const std::string& path, const 
     // of a ShowFile holding a copy of it.
     std::string buffer;
     buffer.reserve(128);
-    buffer.append("{\"format\":");
-    json::write_string(buffer, SHOW_FILE_FORMAT);
-    buffer.append(fmt::format(",\"version\":{},\"show\":{{\"title\":", SHOW_FILE_VERSION));
-    json::write_string(buffer, show.title);
-    buffer.append(",\"description\":");
-    json::write_string(buffer, show.description);
-    buffer.push_back(',');
-    serialize_sections(show.sections, buffer);
-    buffer.append("}}");
+    serialize_show_file(SHOW_FILE_FORMAT, SHOW_FILE_VERSION, show, buffer);
 
     {
         auto value = json::parse(buffer);
