@@ -1,7 +1,7 @@
 #include "show/show_json.hpp"
 
 #include <array>
-#include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -27,6 +27,16 @@ struct Shape {
             if (keys[i] == key) return static_cast<int>(i);
         return -1;
     }
+
+    // "missing field `key`" for the first required key not in `seen`.
+    std::optional<std::string> missing_field(const std::array<bool, N>& seen) const {
+        for (std::size_t i = 0; i < required; ++i)
+            if (!seen[i]) return fmt::format("missing field `{}`", keys[i]);
+        return std::nullopt;
+    }
+    std::string too_short(std::size_t length) const {
+        return fmt::format("invalid length {}, expected {}", length, length_text);
+    }
 };
 
 constexpr Shape<3> SHOW_FILE_SHAPE{"struct ShowFile", "struct ShowFile with 3 elements",
@@ -39,26 +49,37 @@ constexpr Shape<2> CUE_SHAPE{"struct Cue", "struct Cue with 2 elements", {"id", 
 
 // ---- writing ----
 
-void serialize_cues(const std::vector<Cue>& cues, std::string& out) {
-    out.append("\"cues\":[");
+// `prefix` holds the punctuation and the key before the string value.
+void write_string_member(std::string& out, std::string_view prefix, std::string_view value) {
+    out.append(prefix);
+    json::write_string(out, value);
+}
+
+// `opening` is `"key":[`.
+template <class Element, class WriteElement>
+void write_list(std::string& out, std::string_view opening, const std::vector<Element>& elements,
+                WriteElement&& write_element) {
+    out.append(opening);
     bool first = true;
-    for (const auto& cue : cues) {
+    for (const auto& element : elements) {
         if (!first) out.push_back(',');
         first = false;
-        out.append("{\"id\":");
-        json::write_string(out, cue.id);
-        out.append(",\"text\":");
-        json::write_string(out, cue.text);
-        out.push_back('}');
+        write_element(element);
     }
     out.push_back(']');
 }
 
+void serialize_cues(const std::vector<Cue>& cues, std::string& out) {
+    write_list(out, "\"cues\":[", cues, [&](const Cue& cue) {
+        write_string_member(out, "{\"id\":", cue.id);
+        write_string_member(out, ",\"text\":", cue.text);
+        out.push_back('}');
+    });
+}
+
 void serialize_show(const Show& show, std::string& out) {
-    out.append("{\"title\":");
-    json::write_string(out, show.title);
-    out.append(",\"description\":");
-    json::write_string(out, show.description);
+    write_string_member(out, "{\"title\":", show.title);
+    write_string_member(out, ",\"description\":", show.description);
     out.push_back(',');
     serialize_sections(show.sections, out);
     out.push_back('}');
@@ -95,17 +116,16 @@ private:
     bool invalid_type_here(std::string_view expected) {
         const std::size_t at = lex_.offset();
         const int c = lex_.peek();
-        std::string found;
+        // A container is named by its kind alone, so it is not read.
+        nlohmann::json found;
         if (c == '{') {
-            found = "map";
+            found = nlohmann::json::value_t::object;
         } else if (c == '[') {
-            found = "sequence";
-        } else {
-            nlohmann::json value;
-            if (!lex_.read_scalar(value)) return false;
-            found = json::describe(value);
+            found = nlohmann::json::value_t::array;
+        } else if (!lex_.read_scalar(found)) {
+            return false;
         }
-        return lex_.fail(fmt::format("invalid type: {}, expected {}", found, expected), at);
+        return lex_.fail(json::invalid_type(found, expected), at);
     }
 
     // Reads one record in object or array form; `read_field(i)` reads the value of field i.
@@ -154,8 +174,7 @@ private:
         }
         const std::size_t close_at = lex_.offset();
         close_container();
-        for (std::size_t i = 0; i < shape.required; ++i)
-            if (!seen[i]) return lex_.fail(fmt::format("missing field `{}`", shape.keys[i]), close_at);
+        if (auto missing = shape.missing_field(seen)) return lex_.fail(*missing, close_at);
         return true;
     }
 
@@ -187,8 +206,7 @@ private:
             }
             return lex_.fail_here("trailing characters");
         }
-        if (count < shape.required)
-            return lex_.fail_here(fmt::format("invalid length {}, expected {}", count, shape.length_text));
+        if (count < shape.required) return lex_.fail_here(shape.too_short(count));
         close_container();
         return true;
     }
@@ -225,23 +243,12 @@ private:
         const int c = lex_.peek();
         if (c != '-' && !(c >= '0' && c <= '9')) return invalid_type_here("u32");
         const std::size_t at = lex_.offset();
-        Lexer::Number n;
-        if (!lex_.read_number(n)) return false;
-        switch (n.kind) {
-        case Lexer::Number::Kind::unsigned_integer:
-            if (n.u <= std::numeric_limits<std::uint32_t>::max()) {
-                out = static_cast<std::uint32_t>(n.u);
-                return true;
-            }
-            return lex_.fail(fmt::format("invalid value: integer `{}`, expected u32", n.u), at);
-        case Lexer::Number::Kind::negative_integer:
-            return lex_.fail(fmt::format("invalid value: integer `{}`, expected u32", n.i), at);
-        case Lexer::Number::Kind::floating: break;
-        }
-        std::string found = "floating point `";
-        json::write_double(found, n.d);
-        found.push_back('`');
-        return lex_.fail(fmt::format("invalid type: {}, expected u32", found), at);
+        nlohmann::json number;
+        if (!lex_.read_scalar(number)) return false;
+        auto version = json::u32_from_value(number);
+        if (!version) return lex_.fail(version.error(), at);
+        out = *version;
+        return true;
     }
 
     bool read_cue(Cue& cue) {
@@ -310,16 +317,14 @@ Fault record_from_value(const nlohmann::json& value, const Shape<N>& shape, Read
             if (auto ok = read_field(static_cast<std::size_t>(index), member); !ok) return ok;
             seen[static_cast<std::size_t>(index)] = true;
         }
-        for (std::size_t i = 0; i < shape.required; ++i)
-            if (!seen[i]) return std::unexpected(fmt::format("missing field `{}`", shape.keys[i]));
+        if (auto missing = shape.missing_field(seen)) return std::unexpected(std::move(*missing));
         return {};
     }
     if (value.is_array()) {
         const std::size_t length = value.size();
         for (std::size_t i = 0; i < N && i < length; ++i)
             if (auto ok = read_field(i, value[i]); !ok) return ok;
-        if (length < shape.required)
-            return std::unexpected(fmt::format("invalid length {}, expected {}", length, shape.length_text));
+        if (length < shape.required) return std::unexpected(shape.too_short(length));
         if (length > N)
             return std::unexpected(fmt::format("invalid length {}, expected fewer elements in array", length));
         return {};
@@ -373,27 +378,19 @@ Fault section_from_value(const nlohmann::json& value, Section& section) {
 }  // namespace
 
 void serialize_sections(const std::vector<Section>& sections, std::string& out) {
-    out.append("\"sections\":[");
-    bool first = true;
-    for (const auto& section : sections) {
-        if (!first) out.push_back(',');
-        first = false;
-        out.append("{\"id\":");
-        json::write_string(out, section.id);
-        out.append(",\"title\":");
-        json::write_string(out, section.title);
+    write_list(out, "\"sections\":[", sections, [&](const Section& section) {
+        write_string_member(out, "{\"id\":", section.id);
+        write_string_member(out, ",\"title\":", section.title);
         out.push_back(',');
         serialize_sections(section.sections, out);
         out.push_back(',');
         serialize_cues(section.cues, out);
         out.push_back('}');
-    }
-    out.push_back(']');
+    });
 }
 
 void serialize_show_file(std::string_view format, std::uint32_t version, const Show& show, std::string& out) {
-    out.append("{\"format\":");
-    json::write_string(out, format);
+    write_string_member(out, "{\"format\":", format);
     out.append(",\"version\":");
     out.append(fmt::format_int(version).c_str());
     out.append(",\"show\":");
