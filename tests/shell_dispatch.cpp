@@ -296,14 +296,14 @@ TEST(DisplayWindows, NumbersGrowAndAFailedWindowLeavesAGap) {
     EXPECT_EQ(DISPLAY_WINDOW_COUNTER.load(), first + 4);
 
     ASSERT_EQ(app.created.size(), 3u);
-    const auto& spec = app.created[0];
-    EXPECT_EQ("\"" + spec.label + "\"", label(0));
-    EXPECT_EQ(spec.title, "Live Display");
-    EXPECT_EQ(spec.page, "index.html");
-    EXPECT_EQ(spec.width, 1280);
-    EXPECT_EQ(spec.height, 720);
-    EXPECT_TRUE(spec.resizable);
-    EXPECT_FALSE(spec.create_at_start);
+    const auto& settings = app.created[0];
+    EXPECT_EQ("\"" + settings.label + "\"", label(0));
+    EXPECT_EQ(settings.title, "Live Display");
+    EXPECT_EQ(settings.page, "index.html");
+    EXPECT_EQ(settings.width, 1280);
+    EXPECT_EQ(settings.height, 720);
+    EXPECT_TRUE(settings.resizable);
+    EXPECT_FALSE(settings.create_at_start);
 }
 
 TEST(DisplayWindows, WithoutTheApplicationHandleTheCounterStays) {

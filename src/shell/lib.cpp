@@ -125,9 +125,9 @@ webview::WindowSpec display_window_spec(std::uint32_t number) {
 webview::Answer open_display_window(webview::App* app) {
     if (!app) return std::unexpected(std::string("the application handle is not available"));
     std::uint32_t number = DISPLAY_WINDOW_COUNTER.fetch_add(1);
-    webview::WindowSpec spec = display_window_spec(number);
-    if (auto made = app->create_window(spec); !made) return std::unexpected(made.error());
-    return nlohmann::json(spec.label).dump();
+    webview::WindowSpec settings = display_window_spec(number);
+    if (auto made = app->create_window(settings); !made) return std::unexpected(made.error());
+    return nlohmann::json(settings.label).dump();
 }
 
 bool dispatch_command(webview::CommandCall& call, dialogs::DialogService& dialogs) {

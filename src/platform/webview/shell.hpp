@@ -63,7 +63,7 @@ class App {
 public:
     virtual ~App() = default;
     virtual const HostConfig& config() const = 0;
-    virtual std::expected<void, std::string> create_window(const WindowSpec& spec) = 0;
+    virtual std::expected<void, std::string> create_window(const WindowSpec& settings) = 0;
     virtual std::vector<std::string> window_labels() const = 0;
     // A property of a window for the shell's window queries; nullopt when there is no such window.
     virtual std::optional<nlohmann::json> window_query(std::string_view label, std::string_view query) const = 0;

@@ -81,9 +81,9 @@ public:
 
     const HostConfig& config() const override { return config_; }
 
-    std::expected<void, std::string> create_window(const WindowSpec& spec) override {
-        if (find(spec.label)) return std::unexpected(fmt::format("a window with the label `{}` already exists", spec.label));
-        make_window(spec);
+    std::expected<void, std::string> create_window(const WindowSpec& settings) override {
+        if (find(settings.label)) return std::unexpected(fmt::format("a window with the label `{}` already exists", settings.label));
+        make_window(settings);
         return {};
     }
 
@@ -160,9 +160,9 @@ private:
     }
 
     void create_start_windows() {
-        for (const auto& spec : config_.windows) {
-            if (!spec.create_at_start) continue;
-            if (auto made = create_window(spec); !made) {
+        for (const auto& settings : config_.windows) {
+            if (!settings.create_at_start) continue;
+            if (auto made = create_window(settings); !made) {
                 std::fprintf(stderr, "Failed to setup app: %s\n", made.error().c_str());
                 std::fflush(stderr);
                 std::_Exit(101);
@@ -170,14 +170,14 @@ private:
         }
     }
 
-    Window* make_window(const WindowSpec& spec) {
+    Window* make_window(const WindowSpec& settings) {
         auto owned = std::make_unique<Window>();
         Window* w = owned.get();
         w->app = this;
-        w->label = spec.label;
+        w->label = settings.label;
 
         WebKitUserContentManager* content = webkit_user_content_manager_new();
-        std::string script = page_script(builder_, spec.label);
+        std::string script = page_script(builder_, settings.label);
         WebKitUserScript* user_script =
             webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -195,14 +195,14 @@ private:
         if (options_.automation) g_signal_connect(w->view, "close", G_CALLBACK(&GtkApp::on_view_close), w);
 
         w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        gtk_window_set_title(GTK_WINDOW(w->window), spec.title.c_str());
-        gtk_window_set_default_size(GTK_WINDOW(w->window), spec.width, spec.height);
-        gtk_window_set_resizable(GTK_WINDOW(w->window), spec.resizable);
+        gtk_window_set_title(GTK_WINDOW(w->window), settings.title.c_str());
+        gtk_window_set_default_size(GTK_WINDOW(w->window), settings.width, settings.height);
+        gtk_window_set_resizable(GTK_WINDOW(w->window), settings.resizable);
         gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
         g_signal_connect(w->window, "destroy", G_CALLBACK(&GtkApp::on_destroy), w);
 
         windows_.push_back(std::move(owned));
-        std::string uri = fmt::format("{}{}", page_origin, spec.page);
+        std::string uri = fmt::format("{}{}", page_origin, settings.page);
         webkit_web_view_load_uri(w->view, uri.c_str());
         gtk_widget_show_all(w->window);
         return w;
@@ -358,9 +358,9 @@ private:
             app->main_handed_out = true;
             if (Window* main = app->find("main")) return main->view;
         }
-        WindowSpec spec{.label = fmt::format("automation-{}", ++app->automation_windows),
+        WindowSpec settings{.label = fmt::format("automation-{}", ++app->automation_windows),
                         .title = "Automation", .width = 800, .height = 600};
-        return app->make_window(spec)->view;
+        return app->make_window(settings)->view;
     }
 
     AppBuilder builder_;
