@@ -1,13 +1,10 @@
 // kivo-invoke runs the real import and prints every progress event on standard error.
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "import_fixtures.hpp"
 #include "import_support.hpp"
+#include "invoke_support.hpp"
 
 namespace kivo {
 namespace {
@@ -15,31 +12,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome invoke(const fs::path& folder, const std::vector<std::string>& words) {
-    const auto out_path = folder / "out";
-    const auto err_path = folder / "err";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setenv("KIVO_PDFIUM_DIR", (folder / "cache").c_str(), 1);
-        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(KIVO_INVOKE_PATH)};
-        for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-        argv.push_back(nullptr);
-        ::execv(KIVO_INVOKE_PATH, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path), read_file(err_path)};
+// The PDFium cache goes into the test's own folder.
+InvokeOutcome invoke(const fs::path& folder, const std::vector<std::string>& words) {
+    return run_invoke(words, {{"KIVO_PDFIUM_DIR", (folder / "cache").string()}});
 }
 
 std::string event_line(const std::string& phase, int current, int total) {

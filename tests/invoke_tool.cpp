@@ -1,49 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
-#include "show_test_support.hpp"
+#include "invoke_support.hpp"
 
 namespace {
 
 using kivo::testing_support::exists;
 using kivo::testing_support::read_file;
+using kivo::testing_support::run_invoke;
 using kivo::testing_support::ScratchFolder;
 
 const std::string FIXTURES = std::string(KIVO_TEST_FIXTURES) + "/show";
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs kivo-invoke with the words given, no shell in between.
-Outcome invoke(const std::vector<std::string>& words) {
-    ScratchFolder folder;
-    const auto out_path = folder.file("out");
-    const auto err_path = folder.file("err");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(KIVO_INVOKE_PATH)};
-        for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-        argv.push_back(nullptr);
-        ::execv(KIVO_INVOKE_PATH, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path), read_file(err_path)};
-}
 
 const std::string DISCARD_LINE =
     "dialog ask_yes_no {\"title\":\"Unsaved changes\",\"message\":\"The current show has unsaved changes that will be "
@@ -51,34 +20,34 @@ const std::string DISCARD_LINE =
 const std::string PICK_LINE = "dialog pick_file {\"filters\":[{\"name\":\"kivo show\",\"extensions\":[\"kivo\"]}]}\n";
 
 TEST(KivoInvoke, AnswersAValueWithTheDialogOnStandardError) {
-    const auto run = invoke({"confirm_discard_changes", R"({"isDirty":true})", "--yes"});
+    const auto run = run_invoke({"confirm_discard_changes", R"({"isDirty":true})", "--yes"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "true");
     EXPECT_EQ(run.err, DISCARD_LINE);
 }
 
 TEST(KivoInvoke, ExitsWithThreeWhenADialogHasNoAnswerLeft) {
-    const auto run = invoke({"confirm_discard_changes", R"({"isDirty":true})"});
+    const auto run = run_invoke({"confirm_discard_changes", R"({"isDirty":true})"});
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with(DISCARD_LINE)) << run.err;
 }
 
 TEST(KivoInvoke, AnswersAFailureAsAJsonString) {
-    const auto run = invoke({"save_show"});
+    const auto run = run_invoke({"save_show"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, R"("invalid args `show` for command `save_show`: command save_show missing required key show")");
     EXPECT_EQ(run.err, "");
 }
 
 TEST(KivoInvoke, RefusesAnUnknownCommandAsTheShellDoes) {
-    const auto run = invoke({"Load_show"});
+    const auto run = run_invoke({"Load_show"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, R"("Command Load_show not found")");
 }
 
 TEST(KivoInvoke, LoadsAFixtureThroughTheOpenDialog) {
-    const auto run = invoke({"load_show", "--open", FIXTURES + "/hamlet.kivo"});
+    const auto run = run_invoke({"load_show", "--open", FIXTURES + "/hamlet.kivo"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, PICK_LINE);
     EXPECT_EQ(run.out,
@@ -87,13 +56,13 @@ TEST(KivoInvoke, LoadsAFixtureThroughTheOpenDialog) {
 }
 
 TEST(KivoInvoke, ReportsTheValidatorsFindings) {
-    const auto run = invoke({"load_show", R"({"path":null})", "--open", FIXTURES + "/version-1.kivo"});
+    const auto run = run_invoke({"load_show", R"({"path":null})", "--open", FIXTURES + "/version-1.kivo"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, R"("Show file is invalid:\n$.version: expected constant 0, found 1")");
 }
 
 TEST(KivoInvoke, AnswersNullWhenTheDialogIsCancelled) {
-    const auto run = invoke({"save_show_as", R"({"show":{"title":"My Show","description":""}})", "--cancel"});
+    const auto run = run_invoke({"save_show_as", R"({"show":{"title":"My Show","description":""}})", "--cancel"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "null");
     EXPECT_EQ(run.err,
@@ -103,7 +72,7 @@ TEST(KivoInvoke, AnswersNullWhenTheDialogIsCancelled) {
 
 TEST(KivoInvoke, SavesAsTheChosenPathWithTheExtension) {
     ScratchFolder folder;
-    const auto run = invoke({"save_show_as", R"({"show":["T",""]})", "--save", folder.file("Hamlet.txt")});
+    const auto run = run_invoke({"save_show_as", R"({"show":["T",""]})", "--save", folder.file("Hamlet.txt")});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "\"" + folder.file("Hamlet.kivo") + "\"");
     EXPECT_EQ(read_file(folder.file("Hamlet.kivo")),
@@ -117,7 +86,7 @@ TEST(KivoInvoke, CarriesADeepShowToTheWriter) {
     for (int k = 0; k < 63; ++k) sections = R"([{"id":"s","title":"t","sections":)" + sections + "}]";
     const std::string args =
         R"({"path":")" + folder.file("deep.kivo") + R"(","show":{"title":"T","description":"","sections":)" + sections + "}}";
-    const auto run = invoke({"save_show", args});
+    const auto run = run_invoke({"save_show", args});
     EXPECT_EQ(run.status, 1);
     // The writer's text opens the 63rd section's object, the 128th container, at column 2187.
     EXPECT_EQ(run.out, R"("Failed to parse serialized show file: recursion limit exceeded at line 1 column 2187")");
@@ -125,16 +94,16 @@ TEST(KivoInvoke, CarriesADeepShowToTheWriter) {
 }
 
 TEST(KivoInvoke, RefusesArgumentsDeeperThanItsBoundWithoutCrashing) {
-    const auto run = invoke({"save_show", std::string(5000, '[') + std::string(5000, ']')});
+    const auto run = run_invoke({"save_show", std::string(5000, '[') + std::string(5000, ']')});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("recursion limit exceeded at line 1 column 4097"), std::string::npos) << run.err;
 }
 
 TEST(KivoInvoke, RefusesAWrongInvocation) {
-    EXPECT_EQ(invoke({}).status, 2);
-    EXPECT_EQ(invoke({"load_show", "--open"}).status, 2);
-    EXPECT_EQ(invoke({"load_show", "{", "--cancel"}).status, 2);
-    EXPECT_EQ(invoke({"load_show", "--maybe"}).status, 2);
+    EXPECT_EQ(run_invoke({}).status, 2);
+    EXPECT_EQ(run_invoke({"load_show", "--open"}).status, 2);
+    EXPECT_EQ(run_invoke({"load_show", "{", "--cancel"}).status, 2);
+    EXPECT_EQ(run_invoke({"load_show", "--maybe"}).status, 2);
 }
 
 }  // namespace
