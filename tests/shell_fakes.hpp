@@ -20,12 +20,12 @@ public:
     bool refuse_next_window = false;
 
     const webview::HostConfig& config() const override { return host; }
-    std::expected<void, std::string> create_window(const webview::WindowSpec& spec) override {
+    std::expected<void, std::string> create_window(const webview::WindowSpec& settings) override {
         if (refuse_next_window) {
             refuse_next_window = false;
             return std::unexpected(std::string("the window system refused the window"));
         }
-        created.push_back(spec);
+        created.push_back(settings);
         return {};
     }
     std::vector<std::string> window_labels() const override {

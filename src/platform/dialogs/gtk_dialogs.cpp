@@ -5,20 +5,13 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/glib/main_thread.hpp"
+
 namespace kivo::dialogs {
 
 namespace {
 
-void invoke_on_main(std::function<void()> work) {
-    auto* heap = new std::function<void()>(std::move(work));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
+using glib::invoke_on_main;
 
 // Starts a dialog on the main thread and waits for what it reports. Called on the main
 // thread itself (no task in between), it spins a nested loop instead of deadlocking.

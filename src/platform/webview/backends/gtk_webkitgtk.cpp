@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/glib/main_thread.hpp"
 #include "platform/webview/shell.hpp"
 
 namespace kivo::webview {
@@ -18,17 +19,7 @@ namespace {
 
 constexpr std::string_view page_origin = "kivo://localhost/";
 
-// GLib callbacks carry one heap std::function, freed by GLib when the source is done.
-void invoke_on_main(std::function<void()> work) {
-    auto* heap = new std::function<void()>(std::move(work));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
+using glib::invoke_on_main;
 
 std::string js_string_property(JSCValue* object, const char* name) {
     JSCValue* value = jsc_value_object_get_property(object, name);
