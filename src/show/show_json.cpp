@@ -163,13 +163,10 @@ private:
                 } else if (!lex_.skip_value()) {
                     return false;
                 }
+                const auto next = lex_.after_element('}');
+                if (next == json::Lexer::Next::failed) return false;
+                if (next == json::Lexer::Next::closed) break;
                 c = lex_.peek();
-                if (c == '}') break;
-                if (c < 0) return lex_.fail_here("EOF while parsing an object");
-                if (c != ',') return lex_.fail_here("expected `,` or `}`");
-                lex_.advance();
-                c = lex_.peek();
-                if (c == '}') return lex_.fail_here("trailing comma");
             }
         }
         const std::size_t close_at = lex_.offset();
@@ -185,12 +182,10 @@ private:
         for (; count < N; ++count) {
             int c = lex_.peek();
             if (count > 0) {
-                if (c == ']') break;
-                if (c < 0) return lex_.fail_here("EOF while parsing a list");
-                if (c != ',') return lex_.fail_here("expected `,` or `]`");
-                lex_.advance();
+                const auto next = lex_.after_element(']');
+                if (next == json::Lexer::Next::failed) return false;
+                if (next == json::Lexer::Next::closed) break;
                 c = lex_.peek();
-                if (c == ']') return lex_.fail_here("trailing comma");
             } else if (c == ']') {
                 break;
             }
@@ -221,13 +216,10 @@ private:
                 if (c < 0) return lex_.fail_here("EOF while parsing a list");
                 out.emplace_back();
                 if (!read_element(out.back())) return false;
+                const auto next = lex_.after_element(']');
+                if (next == json::Lexer::Next::failed) return false;
+                if (next == json::Lexer::Next::closed) break;
                 c = lex_.peek();
-                if (c == ']') break;
-                if (c < 0) return lex_.fail_here("EOF while parsing a list");
-                if (c != ',') return lex_.fail_here("expected `,` or `]`");
-                lex_.advance();
-                c = lex_.peek();
-                if (c == ']') return lex_.fail_here("trailing comma");
             }
         }
         close_container();

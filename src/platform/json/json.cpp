@@ -95,16 +95,13 @@ private:
             // The last of repeated keys wins.
             auto [slot, inserted] = members.try_emplace(std::move(key));
             if (!read_value(slot->second, open)) return false;
-            c = lex_.peek();
-            if (c == '}') {
+            const auto next = lex_.after_element('}');
+            if (next == Lexer::Next::failed) return false;
+            if (next == Lexer::Next::closed) {
                 lex_.advance();
                 return true;
             }
-            if (c < 0) return lex_.fail_here("EOF while parsing an object");
-            if (c != ',') return lex_.fail_here("expected `,` or `}`");
-            lex_.advance();
             c = lex_.peek();
-            if (c == '}') return lex_.fail_here("trailing comma");
         }
     }
 
@@ -120,16 +117,13 @@ private:
             if (c < 0) return lex_.fail_here("EOF while parsing a list");
             elements.emplace_back();
             if (!read_value(elements.back(), open)) return false;
-            c = lex_.peek();
-            if (c == ']') {
+            const auto next = lex_.after_element(']');
+            if (next == Lexer::Next::failed) return false;
+            if (next == Lexer::Next::closed) {
                 lex_.advance();
                 return true;
             }
-            if (c < 0) return lex_.fail_here("EOF while parsing a list");
-            if (c != ',') return lex_.fail_here("expected `,` or `]`");
-            lex_.advance();
             c = lex_.peek();
-            if (c == ']') return lex_.fail_here("trailing comma");
         }
     }
 
@@ -407,16 +401,13 @@ bool Lexer::skip_value() {
         }
         if (open.empty()) return true;
         const bool in_object = open.back() == '{';
-        const int c = peek();
-        if (c == (in_object ? '}' : ']')) {
+        const auto next = after_element(in_object ? '}' : ']');
+        if (next == Next::failed) return false;
+        if (next == Next::closed) {
             advance();
             open.pop_back();
             continue;
         }
-        if (c < 0) return fail_here(in_object ? "EOF while parsing an object" : "EOF while parsing a list");
-        if (c != ',') return fail_here(in_object ? "expected `,` or `}`" : "expected `,` or `]`");
-        advance();
-        if (peek() == (in_object ? '}' : ']')) return fail_here("trailing comma");
         if (in_object && !read_key()) return false;
         want_value = true;
     }

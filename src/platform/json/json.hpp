@@ -84,6 +84,30 @@ public:
     // Reads through one well-formed value of any depth without building it.
     bool skip_value();
 
+    // After a member or element of the container that `close` ends: `closed` at the closing
+    // byte (left unread), `more` past a comma, `failed` (recorded) on anything else,
+    // a trailing comma included.
+    enum class Next { more, closed, failed };
+    Next after_element(char close) {
+        const bool object = close == '}';
+        const int c = peek();
+        if (c == close) return Next::closed;
+        if (c < 0) {
+            fail_here(object ? "EOF while parsing an object" : "EOF while parsing a list");
+            return Next::failed;
+        }
+        if (c != ',') {
+            fail_here(object ? "expected `,` or `}`" : "expected `,` or `]`");
+            return Next::failed;
+        }
+        advance();
+        if (peek() == close) {
+            fail_here("trailing comma");
+            return Next::failed;
+        }
+        return Next::more;
+    }
+
     // Records a failure at a byte offset (message without the position) and answers false.
     bool fail(std::string_view message, std::size_t at);
     bool fail_here(std::string_view message) { return fail(message, pos_); }
