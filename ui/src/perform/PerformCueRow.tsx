@@ -1,4 +1,4 @@
-import { memo, useEffect, useRef } from "react";
+import { memo } from "react";
 import { TableCell, TableRow } from "@/components/ui/table";
 import { cn } from "@/lib/utils";
 import type { PerformItem } from "@/perform/performList";
@@ -8,23 +8,24 @@ export interface PerformCueRowProps {
   position: number;
   highlighted: boolean;
   onHighlight: (position: number) => void;
+  /** Told of the drawn row, so the list knows its height. */
+  measure?: (row: HTMLTableRowElement | null) => void;
 }
 
 // Memoised with a stable highlight action, so a key press re-renders the two rows whose
-// highlight changed and not every row of a long show.
-export const PerformCueRow = memo(function PerformCueRow({ item, position, highlighted, onHighlight }: PerformCueRowProps) {
-  const row = useRef<HTMLTableRowElement>(null);
-
-  // On the next frame, so that the key's own default scrolling has happened and this one wins.
-  useEffect(() => {
-    if (!highlighted) return;
-    const frame = requestAnimationFrame(() => row.current?.scrollIntoView({ block: "start", behavior: "instant" }));
-    return () => cancelAnimationFrame(frame);
-  }, [highlighted]);
-
+// highlight changed and not every drawn row.
+export const PerformCueRow = memo(function PerformCueRow({
+  item,
+  position,
+  highlighted,
+  onHighlight,
+  measure,
+}: PerformCueRowProps) {
   return (
     <TableRow
-      ref={row}
+      ref={measure}
+      data-index={position}
+      aria-rowindex={position + 1}
       data-slot="perform-cue-row"
       data-highlighted={highlighted || undefined}
       aria-selected={highlighted}

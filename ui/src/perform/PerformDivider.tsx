@@ -1,9 +1,22 @@
 import { memo } from "react";
 import { TableCell, TableRow } from "@/components/ui/table";
 
-export const PerformDivider = memo(function PerformDivider({ title }: { title: string }) {
+export interface PerformDividerProps {
+  title: string;
+  position: number;
+  /** Told of the drawn row, so the list knows its height. */
+  measure?: (row: HTMLTableRowElement | null) => void;
+}
+
+export const PerformDivider = memo(function PerformDivider({ title, position, measure }: PerformDividerProps) {
   return (
-    <TableRow data-slot="perform-divider" className="border-0 hover:bg-transparent">
+    <TableRow
+      ref={measure}
+      data-index={position}
+      aria-rowindex={position + 1}
+      data-slot="perform-divider"
+      className="border-0 hover:bg-transparent"
+    >
       <TableCell colSpan={2} className="p-0">
         <div className="flex items-center gap-3 py-2">
           <span aria-hidden="true" className="h-px flex-1 bg-border" />

@@ -1,4 +1,7 @@
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { useEffect, useRef } from "react";
 import { Table, TableBody } from "@/components/ui/table";
+import { SpacerRow } from "@/components/ui/spacer-row";
 import { PerformCueRow } from "@/perform/PerformCueRow";
 import { PerformDivider } from "@/perform/PerformDivider";
 import type { PerformItem } from "@/perform/performList";
@@ -9,14 +12,56 @@ export interface PerformListProps {
   onHighlight: (position: number) => void;
 }
 
+// First guesses only: every row is measured once it is drawn.
+const CUE_ROW_HEIGHT = 45;
+const DIVIDER_HEIGHT = 32;
+// Rows drawn beyond each edge of the visible part, so the arrow keys and the wheel never meet
+// an undrawn row.
+const OVERSCAN = 12;
+
+/**
+ * Only the rows in and near the visible part are drawn; the space of the others is kept by one
+ * row above and one below them, so the list scrolls and sizes as though every row were there.
+ */
 export function PerformList({ items, highlightIndex, onHighlight }: PerformListProps) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: items.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: (position) => (items[position]?.type === "divider" ? DIVIDER_HEIGHT : CUE_ROW_HEIGHT),
+    overscan: OVERSCAN,
+    // React 19 refuses a synchronous flush from inside its own effects, where the first
+    // measurements arrive; the overscan covers the frame that a deferred render takes.
+    useFlushSync: false,
+  });
+
+  // On the next frame, so that an arrow key's own default scrolling has happened and this one
+  // wins. A row that is not drawn yet is brought near first, then put exactly at the top.
+  useEffect(() => {
+    if (items[highlightIndex]?.type !== "cue") return;
+    const rowAt = () => scroller.current?.querySelector(`[data-index="${highlightIndex}"]`);
+    const toTop = () => rowAt()?.scrollIntoView({ block: "start", behavior: "instant" });
+    const frame = requestAnimationFrame(() => {
+      if (rowAt()) toTop();
+      else virtualizer.scrollToIndex(highlightIndex, { align: "start", onSettled: () => requestAnimationFrame(toTop) });
+    });
+    return () => cancelAnimationFrame(frame);
+    // Only a change of the highlight scrolls: a new show with the same highlight does not.
+  }, [highlightIndex]);
+
+  const drawn = virtualizer.getVirtualItems();
+  const above = drawn[0]?.start ?? 0;
+  const below = virtualizer.getTotalSize() - (drawn.at(-1)?.end ?? 0);
+
   return (
-    <div data-slot="perform-list" className="min-h-0 flex-1 overflow-y-auto">
-      <Table aria-label="Cues">
+    <div ref={scroller} data-slot="perform-list" className="min-h-0 flex-1 overflow-y-auto">
+      <Table aria-label="Cues" aria-rowcount={items.length}>
         <TableBody>
-          {items.map((item, position) =>
-            item.type === "divider" ? (
-              <PerformDivider key={position} title={item.sectionPath} />
+          <SpacerRow height={above} />
+          {drawn.map(({ index: position }) => {
+            const item = items[position];
+            return item.type === "divider" ? (
+              <PerformDivider key={position} title={item.sectionPath} position={position} measure={virtualizer.measureElement} />
             ) : (
               <PerformCueRow
                 key={position}
@@ -24,9 +69,11 @@ export function PerformList({ items, highlightIndex, onHighlight }: PerformListP
                 position={position}
                 highlighted={position === highlightIndex}
                 onHighlight={onHighlight}
+                measure={virtualizer.measureElement}
               />
-            ),
-          )}
+            );
+          })}
+          <SpacerRow height={below} />
         </TableBody>
       </Table>
     </div>

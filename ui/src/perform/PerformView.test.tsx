@@ -5,6 +5,7 @@ import { PerformView } from "@/perform/PerformView";
 import type { Section, Show } from "@/store/show";
 import { useShowStore } from "@/store/showStore";
 import { deferred, fakeShell } from "@/test/fakePlatform";
+import { scrollListTo, scrollListToEnd } from "@/test/layout";
 
 const section = (title: string, cues: string[], sections: Section[] = []): Section => ({
   id: `s-${title}`,
@@ -112,6 +113,52 @@ describe("PerformView list", () => {
     perform();
     await user.keyboard("{ArrowDown}{ArrowDown}");
     await vi.waitFor(() => expect(scrolled.at(-1)).toBe(row("b")));
+  });
+});
+
+describe("a long show", () => {
+  const lines = Array.from({ length: 10_000 }, (_, i) => `line ${i + 1}`);
+  const long: Show = { title: "Long", description: "", sections: [section("Act", lines)] };
+  const list = () => document.querySelector('[data-slot="perform-list"]') as HTMLElement;
+  const table = () => screen.getByRole("table", { name: "Cues" });
+
+  it("draws the rows in view and tells how many there are; scrolling brings in the others", async () => {
+    perform(long);
+    expect(table()).toHaveAttribute("aria-rowcount", "10001");
+    expect(within(table()).getAllByRole("row")[0]).toHaveTextContent("Act");
+    expect(screen.getByText("line 1")).toBeInTheDocument();
+    expect(screen.queryByText("line 5000")).toBeNull();
+
+    act(() => scrollListToEnd(list()));
+    expect(await screen.findByText("line 10000")).toBeInTheDocument();
+    expect(row("line 10000")).toHaveAttribute("aria-rowindex", "10001");
+    expect(screen.queryByText("line 1")).toBeNull();
+  });
+
+  it("the keys reach the last cue: it is drawn, highlighted, scrolled to the top and fired", async () => {
+    const user = userEvent.setup();
+    perform(long, { highlightIndex: 9999 });
+    expect(screen.queryByText("line 10000")).toBeNull();
+    await user.keyboard("{ArrowDown}");
+    expect(await screen.findByText("line 10000")).toBeInTheDocument();
+    expect(row("line 10000")).toHaveAttribute("data-highlighted", "true");
+    await vi.waitFor(() => expect(scrolled.at(-1)).toBe(row("line 10000")));
+    await user.keyboard("[Space]");
+    expect(cueFired()).toEqual([{ cueText: "line 10000" }]);
+    expect(cueDisplay()).toHaveTextContent("line 10000");
+  });
+
+  it("a row drawn again by scrolling back is not scrolled to the top again", async () => {
+    const user = userEvent.setup();
+    perform(long);
+    await user.keyboard("{ArrowDown}");
+    await vi.waitFor(() => expect(scrolled).toEqual([row("line 1")]));
+    act(() => scrollListToEnd(list()));
+    await screen.findByText("line 10000");
+    act(() => scrollListTo(list(), 0));
+    await screen.findByText("line 1");
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    expect(scrolled).toHaveLength(1);
   });
 });
 

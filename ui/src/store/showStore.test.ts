@@ -301,12 +301,28 @@ describe("the show is never changed in place", () => {
   });
 
   it("an edit by id shares the cue records it leaves alone", () => {
-    opened(showOf(section("a", ["c1"]), section("b", ["c2"])));
+    opened(showOf(section("a", ["c1"]), section("b", ["c2", "c3"])));
     const before = store.getState().show;
     store.getState().updateCue("c2", "X");
     const after = store.getState().show;
-    expect(after.sections[0]).not.toBe(before.sections[0]);
     expect(after.sections[0].cues[0]).toBe(before.sections[0].cues[0]);
+    expect(after.sections[1].cues[1]).toBe(before.sections[1].cues[1]);
+  });
+
+  it.each([
+    { name: "updateCue", act: () => store.getState().updateCue("c3", "X") },
+    { name: "removeCue", act: () => store.getState().removeCue("c3") },
+    { name: "renameSection", act: () => store.getState().renameSection("inner", "X") },
+    { name: "addCue", act: () => store.getState().addCue("inner", 0) },
+    { name: "removeSection", act: () => store.getState().removeSection("inner") },
+  ])("$name builds new records only on the path to what it changes", ({ act }) => {
+    opened(showOf(section("a", ["c1"]), section("b", [], [section("left", ["c2"]), section("inner", ["c3"])])));
+    const before = store.getState().show;
+    act();
+    const after = store.getState().show;
+    expect(after.sections[0]).toBe(before.sections[0]);
+    expect(after.sections[1]).not.toBe(before.sections[1]);
+    expect(after.sections[1].sections[0]).toBe(before.sections[1].sections[0]);
   });
 });
 

@@ -2,6 +2,7 @@ import "@testing-library/jest-dom/vitest";
 import { cleanup } from "@testing-library/react";
 import { afterEach, vi } from "vitest";
 import { fakeShell } from "@/test/fakePlatform";
+import { layOutLists } from "@/test/layout";
 import { useShowStore } from "@/store/showStore";
 
 // jsdom lays nothing out; the popup positioning of tooltips only needs the observer to exist.
@@ -11,6 +12,7 @@ class NoLayoutResizeObserver {
   disconnect() {}
 }
 globalThis.ResizeObserver ??= NoLayoutResizeObserver;
+layOutLists();
 
 vi.mock("@/platform", async (importActual) => {
   const { createFakePlatform } = await import("@/test/fakePlatform");

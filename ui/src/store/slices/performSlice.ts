@@ -11,20 +11,32 @@ export interface PerformSlice {
   resetCues(): void;
 }
 
+/** How many of the ascending `positions` are at most `position`, found by halving. */
+function countUpTo(positions: readonly number[], position: number): number {
+  let low = 0;
+  let high = positions.length;
+  while (low < high) {
+    const middle = (low + high) >>> 1;
+    if (positions[middle] <= position) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
 export const createPerformSlice: SliceCreator<PerformSlice> = (set) => ({
   highlightIndex: -1,
   activeIndex: -1,
 
   nextHighlight: (cuePositions) =>
     set((state) => {
-      const next = cuePositions.find((position) => position > state.highlightIndex);
-      return next === undefined ? {} : { highlightIndex: next };
+      const next = countUpTo(cuePositions, state.highlightIndex);
+      return next === cuePositions.length ? {} : { highlightIndex: cuePositions[next] };
     }),
 
   previousHighlight: (cuePositions) =>
     set((state) => {
-      const earlier = cuePositions.filter((position) => position < state.highlightIndex);
-      return { highlightIndex: earlier.length > 0 ? earlier[earlier.length - 1] : -1 };
+      const earlier = countUpTo(cuePositions, state.highlightIndex - 1);
+      return { highlightIndex: earlier > 0 ? cuePositions[earlier - 1] : -1 };
     }),
 
   setHighlight: (position) => set({ highlightIndex: position }),

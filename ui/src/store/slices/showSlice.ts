@@ -8,7 +8,14 @@ import {
   type Show,
   type ShowFile,
 } from "@/store/show";
-import { changeMatchingSections, mapCues, removeSections, renameSections } from "@/store/showTree";
+import {
+  changeMatchingSections,
+  mapCues,
+  removeCues,
+  removeSections,
+  renameSections,
+  updateCues,
+} from "@/store/showTree";
 import type { ShowStore, SliceCreator } from "@/store/types";
 
 export interface ShowSlice {
@@ -120,13 +127,13 @@ export const createShowSlice: SliceCreator<ShowSlice> = (set, get) => {
     updateCue: (cueId, text) =>
       edit((show) => ({
         ...show,
-        sections: mapCues(show.sections, (cues) => cues.map((cue) => (cue.id === cueId ? { ...cue, text } : cue))),
+        sections: mapCues(show.sections, (cues) => updateCues(cues, cueId, text)),
       })),
 
     removeCue: (cueId) =>
       edit((show) => ({
         ...show,
-        sections: mapCues(show.sections, (cues) => cues.filter((cue) => cue.id !== cueId)),
+        sections: mapCues(show.sections, (cues) => removeCues(cues, cueId)),
       })),
 
     setAsActiveShow: (show) => replace(show, null),
