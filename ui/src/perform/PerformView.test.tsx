@@ -116,7 +116,8 @@ describe("PerformView list", () => {
   });
 });
 
-describe("a long show", () => {
+// jsdom draws each row slowly; a busy machine can take several seconds for these.
+describe("a long show", { timeout: 30_000 }, () => {
   const lines = Array.from({ length: 10_000 }, (_, i) => `line ${i + 1}`);
   const long: Show = { title: "Long", description: "", sections: [section("Act", lines)] };
   const list = () => document.querySelector('[data-slot="perform-list"]') as HTMLElement;

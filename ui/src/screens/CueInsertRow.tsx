@@ -1,10 +1,24 @@
+import { memo } from "react";
 import { TableCell, TableRow } from "@/components/ui/table";
 import { CueInsertButton, type CueInsertProps } from "@/screens/CueInsertButton";
+import type { MeasureRow } from "@/screens/editorRows";
+
+export interface CueInsertRowProps extends CueInsertProps {
+  /** The row's number in the editor's column, which it is measured by. */
+  index: number;
+  measure: MeasureRow;
+}
 
 /** The table's last row: inserting here appends. */
-export function CueInsertRow({ position, onInsert }: CueInsertProps) {
+export const CueInsertRow = memo(function CueInsertRow({ position, onInsert, index, measure }: CueInsertRowProps) {
   return (
-    <TableRow data-slot="cue-insert-row" className="hover:bg-transparent">
+    <TableRow
+      ref={measure}
+      data-index={index}
+      aria-rowindex={position + 1}
+      data-slot="cue-insert-row"
+      className="hover:bg-transparent"
+    >
       <TableCell className="p-0">
         <div className="flex items-center">
           <div className="h-px flex-1 bg-border/50" />
@@ -14,4 +28,4 @@ export function CueInsertRow({ position, onInsert }: CueInsertProps) {
       </TableCell>
     </TableRow>
   );
-}
+});

@@ -40,6 +40,24 @@ export function InlineEditor({
 
   useEffect(() => setWorking(value), [value]);
 
+  // A long list stops drawing a row that is scrolled far out of view: an open field that goes
+  // with it commits, as when it loses the focus. A remount on the same turn (React's strict
+  // development mode) is no leaving.
+  const latest = useRef({ editing, working, onUpdate });
+  latest.current = { editing, working, onUpdate };
+  const mounted = useRef(false);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+      const { editing: open, working: text, onUpdate: update } = latest.current;
+      if (!open || ended.current) return;
+      queueMicrotask(() => {
+        if (!mounted.current) update(text);
+      });
+    };
+  }, []);
+
   const begin = () => {
     ended.current = false;
     pressedHere.current.clear();

@@ -3,6 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import { cue, renderEditor, section, store } from "@/screens/testing";
 import type { Show } from "@/store/show";
 import { fakeShell } from "@/test/fakePlatform";
+import { scrollWindowTo } from "@/test/layout";
 
 vi.mock("@/about/data", async () => (await import("@/about/fakeBuildData")).fakeBuildData);
 
@@ -233,5 +234,73 @@ describe("titles and the inline editor", () => {
     expect(editor().queryByRole("textbox")).toBeNull();
     expect(store().show.sections[0].title).toBe("A");
     expect(store().isDirty).toBe(false);
+  });
+});
+
+// jsdom draws each row slowly; a busy machine can take several seconds for these.
+describe("a long show", { timeout: 30_000 }, () => {
+  const lines = (count: number, prefix: string) =>
+    Array.from({ length: count }, (_, i) => cue(`${prefix}-${i + 1}`, `${prefix} line ${i + 1}`));
+  const toEnd = () => act(() => scrollWindowTo(Number.MAX_SAFE_INTEGER));
+
+  it("draws the rows in view and tells each table's size; scrolling brings in the last cue, which edits", async () => {
+    const { user } = renderEditor(show(section("s", "Scene", lines(3_000, "scene"))));
+    const table = editor().getByRole("table", { name: "Cues of Scene" });
+    expect(table).toHaveAttribute("aria-rowcount", "3001");
+    expect(editor().getByText("scene line 1")).toBeInTheDocument();
+    expect(editor().queryByText("scene line 3000")).toBeNull();
+
+    toEnd();
+    const last = await editor().findByText("scene line 3000");
+    expect(last.closest("tr")).toHaveAttribute("aria-rowindex", "3000");
+    expect(editor().queryByText("scene line 1")).toBeNull();
+    expect(sectionBlock("Scene").getByRole("button", { name: "Insert cue at position 3000" })).toBeInTheDocument();
+
+    await user.click(last);
+    await user.keyboard("{End}, the end{Enter}");
+    expect(store().show.sections[0].cues[2999].text).toBe("scene line 3000, the end");
+    expect(editor().getByText("scene line 3000, the end")).toBeInTheDocument();
+    expect(store().show.sections[0].cues[2998].text).toBe("scene line 2999");
+  });
+
+  it("sets the drawn rows of a nested section in its own block, with its title and tools", async () => {
+    const acts = Array.from({ length: 50 }, (_, a) =>
+      section(`act-${a + 1}`, `Act ${a + 1}`, [], [section(`scene-${a + 1}`, `Scene ${a + 1}`, lines(40, `act ${a + 1}`))]),
+    );
+    const { user } = renderEditor(show(...acts));
+    expect(editor().queryByRole("region", { name: "Act 50" })).toBeNull();
+
+    toEnd();
+    const scene = within(await editor().findByRole("region", { name: "Scene 50" }));
+    expect(editor().getByRole("region", { name: "Act 50" })).toContainElement(
+      editor().getByRole("region", { name: "Scene 50" }),
+    );
+    expect(scene.getByText("act 50 line 40")).toBeInTheDocument();
+    await user.click(scene.getByRole("button", { name: "Insert cue at position 40" }));
+    expect(editing()).toHaveValue("");
+    await user.keyboard("Curtain{Enter}");
+    expect(store().show.sections[49].sections[0].cues.at(-1)?.text).toBe("Curtain");
+    expect(scene.getByText("Curtain")).toBeInTheDocument();
+  });
+
+  it("a field open in a row that is scrolled out of the drawn part commits its text", async () => {
+    const { user } = renderEditor(show(section("s", "Scene", lines(2_000, "scene"))));
+    await user.click(editor().getByText("scene line 1"));
+    await user.keyboard("{End} and more");
+    toEnd();
+    await editor().findByText("scene line 2000");
+    await waitFor(() => expect(store().show.sections[0].cues[0].text).toBe("scene line 1 and more"));
+    expect(store().isDirty).toBe(true);
+  });
+
+  it("a new cue opens once: drawn again after scrolling away and back, it stays closed", async () => {
+    const { user } = renderEditor(show(section("s", "Scene", lines(2_000, "scene"))));
+    await user.click(editor().getByRole("button", { name: "Insert cue at position 1" }));
+    await user.keyboard("Inserted{Enter}");
+    toEnd();
+    await editor().findByText("scene line 2000");
+    act(() => scrollWindowTo(0));
+    expect(await editor().findByText("Inserted")).toBeInTheDocument();
+    expect(editor().queryByRole("textbox")).toBeNull();
   });
 });

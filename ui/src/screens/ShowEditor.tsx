@@ -1,10 +1,10 @@
 import { PlusIcon } from "lucide-react";
-import { useState } from "react";
+import { useCallback, useState } from "react";
 import { Button } from "@/components/ui/button";
 import type { Show } from "@/store/show";
 import { useShowStore } from "@/store/showStore";
 import { InlineEditor } from "@/screens/InlineEditor";
-import { SectionList } from "@/screens/SectionList";
+import { ShowSections } from "@/screens/ShowSections";
 import { SidebarTrigger } from "@/sidebar/Sidebar";
 
 export function ShowEditor({ show }: { show: Show }) {
@@ -12,6 +12,7 @@ export function ShowEditor({ show }: { show: Show }) {
   const updateDescription = useShowStore((state) => state.updateDescription);
   const addScene = useShowStore((state) => state.addScene);
   const [pendingId, setPendingId] = useState<string | null>(null);
+  const clearPending = useCallback(() => setPendingId(null), []);
 
   return (
     <div data-slot="show-editor" className="flex w-full flex-col gap-6 px-3 py-4 sm:px-6 md:px-10">
@@ -34,7 +35,7 @@ export function ShowEditor({ show }: { show: Show }) {
           />
         </div>
       </header>
-      <SectionList sections={show.sections} pendingId={pendingId} />
+      <ShowSections sections={show.sections} pendingId={pendingId} onPendingShown={clearPending} />
       <Button variant="outline" className="w-fit" onClick={() => setPendingId(addScene())}>
         <PlusIcon aria-hidden />
         Add Scene

@@ -2,7 +2,7 @@ import "@testing-library/jest-dom/vitest";
 import { cleanup } from "@testing-library/react";
 import { afterEach, vi } from "vitest";
 import { fakeShell } from "@/test/fakePlatform";
-import { layOutLists } from "@/test/layout";
+import { layOutLists, resetWindowScroll } from "@/test/layout";
 import { useShowStore } from "@/store/showStore";
 
 // jsdom lays nothing out; the popup positioning of tooltips only needs the observer to exist.
@@ -21,6 +21,7 @@ vi.mock("@/platform", async (importActual) => {
 
 afterEach(() => {
   cleanup();
+  resetWindowScroll();
   fakeShell.reset();
   useShowStore.setState(useShowStore.getInitialState(), true);
   localStorage.clear();
