@@ -55,14 +55,20 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"Prologue", "Prologue", 1.0F, H},
                     LineCase{"Curtain  Call", "Curtain  Call", 1.0F, H},
                     LineCase{"PROLOGUE.", "PROLOGUE.", 1.0F, I},
-                    LineCase{"Prologue.", "Prologue.", 0.5F, D}));
+                    LineCase{"Prologue.", "Prologue.", 0.5F, D},
+                    LineCase{"scene 2", "scene 2", 1.0F, H}, LineCase{"epilogue", "epilogue", 1.0F, H},
+                    LineCase{"interlude", "interlude", 1.0F, H}, LineCase{"curtain call", "curtain call", 1.0F, H},
+                    LineCase{"Xact I", "Xact I", 0.5F, D}));
 
 INSTANTIATE_TEST_SUITE_P(
     StageDirections, ClassifyLine,
     testing::Values(LineCase{"(Exit.)", "(Exit.)", 1.0F, S}, LineCase{"[Thunder]", "[Thunder]", 1.0F, S},
                     LineCase{"*She laughs*", "*She laughs*", 1.0F, S},
                     LineCase{"(He exits) slowly", "(He exits) slowly", 0.5F, D},
-                    LineCase{"()", "()", 1.0F, I}, LineCase{"* * *", "* * *", 1.0F, I}));
+                    LineCase{"()", "()", 1.0F, I}, LineCase{"* * *", "* * *", 1.0F, I},
+                    LineCase{"(\u00E9)", "(\u00E9)", 1.0F, S}, LineCase{"(a) (b)", "(a) (b)", 1.0F, S},
+                    LineCase{"(Exit.]", "(Exit.]", 0.5F, D}, LineCase{"[Thunder)", "[Thunder)", 0.5F, D},
+                    LineCase{"*She laughs)", "*She laughs)", 0.5F, D}));
 
 INSTANTIATE_TEST_SUITE_P(
     Speakers, ClassifyLine,
@@ -80,7 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"GUARD 2: Halt", "GUARD 2: Halt", 0.5F, D},
                     LineCase{"2ND GUARD: Halt", "2ND GUARD: Halt", 0.5F, D},
                     // The spoken words keep everything after the first separator.
-                    LineCase{"NURSE: Time: now", "Time: now", 1.0F, D}));
+                    LineCase{"NURSE: Time: now", "Time: now", 1.0F, D},
+                    LineCase{"LADY\tGREY:", "LADY\tGREY:", 1.0F, I}, LineCase{"MARTHA\uFF1A", "MARTHA\uFF1A", 1.0F, I},
+                    LineCase{"MARTHA \u2014", "MARTHA \u2014", 1.0F, I},
+                    LineCase{"O'BRIEN-SMITH.", "O'BRIEN-SMITH.", 1.0F, I},
+                    LineCase{"MARTHA:x", "x", 1.0F, D}, LineCase{"MARTHA; Words", "MARTHA; Words", 0.5F, D},
+                    LineCase{"MARTHA2", "MARTHA2", 0.5F, D}, LineCase{"MARTHa", "MARTHa", 0.5F, D}));
 
 INSTANTIATE_TEST_SUITE_P(
     NoWords, ClassifyLine,

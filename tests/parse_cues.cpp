@@ -127,7 +127,38 @@ INSTANTIATE_TEST_SUITE_P(
                   config_of(3, 0), {"\u00E9\u00E9\u00E9\u00E9\u00E9", "ab"}},
         FlushCase{"ideographic_space_is_a_cut_point", "ab\u3000cd", config_of(3, 0), {"ab", "cd"}},
         FlushCase{"mongolian_vowel_separator_is_no_cut_point", "ab\u180Ecd", config_of(3, 0), {"ab\u180Ecd"}},
-        FlushCase{"repeated_marks_are_harmless", "ab;cd;ef", config_of(4, 0, U";;"), {"ab;", "cd;", "ef"}}),
+        FlushCase{"repeated_marks_are_harmless", "ab;cd;ef", config_of(4, 0, U";;"), {"ab;", "cd;", "ef"}},
+        // Sentence ends anywhere in a run of eight bytes, and side by side.
+        FlushCase{"sentence_ends_at_every_offset", "abcdefg?hijklmno!pqrstuvw.xyz", config_of(140, 0),
+                  {"abcdefg?", "hijklmno!", "pqrstuvw.", "xyz"}},
+        FlushCase{"sentence_ends_side_by_side", "a?!b.?", config_of(140, 0), {"a?", "!", "b.", "?"}},
+        FlushCase{"sentences_trimmed_of_wide_white_space", "Yes.\u3000No!\u00A0 Maybe?\u2003\u0085 so", config_of(140, 0),
+                  {"Yes.", "No!", "Maybe?", "so"}},
+        FlushCase{"mark_inside_a_multibyte_text_ends_no_sentence", "\u00E9\u2014\u3002\u00E9", config_of(140, 0),
+                  {"\u00E9\u2014\u3002\u00E9"}},
+        // A piece of 39 characters in 59 bytes is short; one of 11 four-byte characters and
+        // a full stop is long enough for 11 but not for 12.
+        FlushCase{"piece_short_in_characters_though_long_in_bytes",
+                  "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9abcdefghijklmnopqr. "
+                  "Then a sentence long enough to stand on its own.",
+                  {},
+                  {"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9abcdefghijklmnopqr. "
+                   "Then a sentence long enough to stand on its own."}},
+        FlushCase{"four_byte_characters_reach_the_minimum",
+                  "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600. Ab.",
+                  config_of(140, 11),
+                  {"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600.", "Ab."}},
+        FlushCase{"four_byte_characters_short_of_the_minimum",
+                  "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600. Ab.",
+                  config_of(140, 12),
+                  {"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600. Ab."}},
+        // Broken bytes each count as one character, as a walk through the text reads them.
+        FlushCase{"broken_bytes_count_one_character_each", "\x80\x80\x80. Ab.", config_of(140, 4), {"\x80\x80\x80.", "Ab."}},
+        FlushCase{"truncated_sequence_counts_its_bytes", "\xE2\x80" "a. Ab.", config_of(140, 4), {"\xE2\x80" "a.", "Ab."}},
+        FlushCase{"window_of_ascii_and_multibyte_letters", "abcdefgh\u00E9 ijklmnop qrstuvwx", config_of(10, 0),
+                  {"abcdefgh\u00E9", "ijklmnop", "qrstuvwx"}},
+        FlushCase{"window_ends_in_a_long_ascii_run", "abcdefghijklmnopqrstuvwxyz, abcdefghijklmnopq rest", config_of(40, 0),
+                  {"abcdefghijklmnopqrstuvwxyz,", "abcdefghijklmnopq rest"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CueCutting, TenShortSentencesMakeOneCueOf109Characters) {

@@ -29,11 +29,15 @@ struct Scratch {
     }
 };
 
-pcre2_match_data* run(const pcre2_code* code, std::string_view subject) {
+pcre2_match_data* run(const pcre2_code* code, bool jit, std::string_view subject) {
     thread_local Scratch scratch;
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
-    int rc = pcre2_match(code, bytes, subject.size(), 0, PCRE2_NO_UTF_CHECK, scratch.data,
-                         scratch.context);
+    // The JIT entry skips the checks pcre2_match repeats on every call; one call per rule
+    // per line makes that overhead count.
+    int rc = jit ? pcre2_jit_match(code, bytes, subject.size(), 0, PCRE2_NO_UTF_CHECK, scratch.data,
+                                   scratch.context)
+                 : pcre2_match(code, bytes, subject.size(), 0, PCRE2_NO_UTF_CHECK, scratch.data,
+                               scratch.context);
     // A line so long that the JIT stack runs out is tried again by the interpreter,
     // which keeps its backtracking frames on the heap.
     if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) {
@@ -92,15 +96,15 @@ Pattern::Pattern(std::string_view text, std::string_view expectation) {
                                reinterpret_cast<const char*>(message));
     }
     // Without JIT support the interpreter runs the same pattern, only slower.
-    pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
+    jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
 }
 
 Pattern::~Pattern() { pcre2_code_free(code_); }
 
-bool Pattern::matches(std::string_view subject) const { return run(code_, subject) != nullptr; }
+bool Pattern::matches(std::string_view subject) const { return run(code_, jit_, subject) != nullptr; }
 
 std::optional<std::string_view> Pattern::capture(std::string_view subject, int group) const {
-    pcre2_match_data* m = run(code_, subject);
+    pcre2_match_data* m = run(code_, jit_, subject);
     if (m == nullptr || group < 0 || static_cast<std::uint32_t>(group) >= pcre2_get_ovector_count(m))
         return std::nullopt;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m);

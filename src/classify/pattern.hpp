@@ -28,6 +28,7 @@ public:
 
 private:
     pcre2_real_code_8* code_ = nullptr;
+    bool jit_ = false;
 };
 
 }  // namespace kivo::classify::detail

@@ -60,19 +60,50 @@ bool has_no_words(std::string_view t) {
     return true;
 }
 
+// Each pattern starts with a fixed ASCII letter or mark. A line whose first byte is some
+// other ASCII character cannot match and is spared the engine; a first byte of a
+// multi-byte character always goes to the engine, which knows the case foldings.
+bool starts_with_one_of(std::string_view t, std::string_view firsts) {
+    const auto first = static_cast<unsigned char>(t.front());
+    return first >= 0x80 || firsts.find(static_cast<char>(first)) != std::string_view::npos;
+}
+
+bool starts_with_capital(std::string_view t) { return t.front() >= 'A' && t.front() <= 'Z'; }
+
+// A bare name holds no ASCII byte but capitals, whitespace, the name's separators and the
+// closing mark; any other ASCII byte rules CHARACTER_NAME out.
+bool may_be_character_name(std::string_view t) {
+    if (!starts_with_capital(t)) return false;
+    for (const char c : t) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 || (b >= 'A' && b <= 'Z') || (b >= '\t' && b <= '\r')) continue;
+        if (b != ' ' && b != '\'' && b != '.' && b != '-' && b != ':') return false;
+    }
+    return true;
+}
+
 std::optional<HeadingKind> heading_kind_of_trimmed(std::string_view t) {
-    if (act_header().matches(t)) return HeadingKind::Act;
-    if (scene_header().matches(t)) return HeadingKind::Scene;
-    if (division_header().matches(t)) return HeadingKind::Division;
+    if (t.empty()) return std::nullopt;
+    if (starts_with_one_of(t, "Aa") && act_header().matches(t)) return HeadingKind::Act;
+    if (starts_with_one_of(t, "Ss") && scene_header().matches(t)) return HeadingKind::Scene;
+    if (starts_with_one_of(t, "PpEeIiCc") && division_header().matches(t)) return HeadingKind::Division;
     return std::nullopt;
 }
 
-std::optional<std::string> speaker_dialogue_of_valid(std::string_view t) {
+bool is_stage_direction(std::string_view t) {
+    const char first = t.front();
+    const char last = t.back();
+    const bool enclosed = (first == '(' && last == ')') || (first == '[' && last == ']') || (first == '*' && last == '*');
+    return enclosed && stage_direction().matches(t);
+}
+
+std::optional<std::string_view> speaker_dialogue_of_valid(std::string_view t) {
+    if (t.empty() || !starts_with_capital(t)) return std::nullopt;
     const auto group = speaker_prefix().capture(t, 1);
     if (!group) return std::nullopt;
     const auto spoken = text::trim(*group);
     if (spoken.empty()) return std::nullopt;
-    return std::string(spoken);
+    return spoken;
 }
 
 // The patterns run without PCRE2's own UTF check, so broken bytes are mended first.
@@ -96,23 +127,31 @@ std::optional<HeadingKind> heading_kind(std::string_view text) {
 
 std::optional<std::string> speaker_dialogue(std::string_view trimmed_line) {
     const ValidText valid(trimmed_line);
-    return speaker_dialogue_of_valid(valid.view);
+    const auto spoken = speaker_dialogue_of_valid(valid.view);
+    if (!spoken) return std::nullopt;
+    return std::string(*spoken);
 }
 
 ClassifiedLine uncertain_dialogue(std::string_view trimmed_line) {
     return {std::string(trimmed_line), 0.5F, LineKind::Dialogue};
 }
 
+ClassifiedView classify_valid_line(std::string_view line) {
+    const std::string_view t = text::trim(line);
+    if (t.empty()) return {{}, 1.0F, LineKind::Ignored};
+    if (has_no_words(t)) return {t, 1.0F, LineKind::Ignored};
+    if (heading_kind_of_trimmed(t)) return {t, 1.0F, LineKind::Heading};
+    if (is_stage_direction(t)) return {t, 1.0F, LineKind::StageDirection};
+    if (may_be_character_name(t) && character_name().matches(t)) return {t, 1.0F, LineKind::Ignored};
+    if (auto spoken = speaker_dialogue_of_valid(t)) return {*spoken, 1.0F, LineKind::Dialogue};
+    // What uncertain_dialogue answers, without the copy.
+    return {t, 0.5F, LineKind::Dialogue};
+}
+
 ClassifiedLine classify_line(std::string_view line) {
     const ValidText valid(line);
-    const std::string_view t = text::trim(valid.view);
-    if (t.empty()) return {std::string(), 1.0F, LineKind::Ignored};
-    if (has_no_words(t)) return {std::string(t), 1.0F, LineKind::Ignored};
-    if (heading_kind_of_trimmed(t)) return {std::string(t), 1.0F, LineKind::Heading};
-    if (stage_direction().matches(t)) return {std::string(t), 1.0F, LineKind::StageDirection};
-    if (character_name().matches(t)) return {std::string(t), 1.0F, LineKind::Ignored};
-    if (auto spoken = speaker_dialogue_of_valid(t)) return {std::move(*spoken), 1.0F, LineKind::Dialogue};
-    return uncertain_dialogue(t);
+    const ClassifiedView view = classify_valid_line(valid.view);
+    return {std::string(view.text), view.confidence, view.kind};
 }
 
 void ClassifiedLines::iterator::advance() {

@@ -34,10 +34,20 @@ inline constexpr std::string_view STAGE_DIRECTION = R"(^(?:\(.+\)|\[.+\]|\*.+\*)
 inline constexpr std::string_view CHARACTER_NAME_TAIL = "\\s*[:\uFF1A\u2014.]?$";
 inline constexpr std::string_view SPEAKER_PREFIX_TAIL = "(?:\\s*\\([^)]*\\))?\\s*[:\uFF1A\u2014]\\s*(.+)$";
 
+// One classified line whose text points into the line it was made from (the trimmed line,
+// or the spoken words within it), for callers that keep the text alive themselves.
+struct ClassifiedView {
+    std::string_view text;
+    float confidence = 1.0F;
+    LineKind kind = LineKind::Ignored;
+};
+
 std::optional<HeadingKind> heading_kind(std::string_view text);
 std::optional<std::string> speaker_dialogue(std::string_view trimmed_line);
 ClassifiedLine uncertain_dialogue(std::string_view trimmed_line);
 ClassifiedLine classify_line(std::string_view line);
+// classify_line for a line already known to be valid UTF-8: no check, no copy.
+ClassifiedView classify_valid_line(std::string_view line);
 
 // Yields the classified lines of a text lazily, one per line, without copying the text.
 class ClassifiedLines {

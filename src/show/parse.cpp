@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "classify/rules.hpp"
@@ -11,7 +13,6 @@
 namespace kivo {
 namespace {
 
-using classify::ClassifiedLine;
 using classify::HeadingKind;
 using classify::LineKind;
 
@@ -21,20 +22,83 @@ Section implicit_scene(std::uint64_t& scene_counter) {
     return scene;
 }
 
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ULL;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+
+// The eight bytes at `i`, the first of them in the lowest byte.
+std::uint64_t word_at(std::string_view s, std::size_t i) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
+    return word;
+}
+
+// Eight ASCII bytes at `i`: eight characters of one byte each.
+bool is_ascii_word(std::string_view s, std::size_t i) { return (word_at(s, i) & HIGH_BITS) == 0; }
+
+// The high bit of every byte of `word` that equals `byte`; exact up to the first such byte.
+std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte) {
+    const std::uint64_t x = word ^ (EVERY_BYTE * byte);
+    return (x - EVERY_BYTE) & ~x & HIGH_BITS;
+}
+
+// The first ASCII full stop, exclamation mark or question mark at or after `from`, looked
+// for eight bytes at a time; npos when there is none.
+std::size_t find_sentence_end(std::string_view s, std::size_t from) {
+    std::size_t i = from;
+    for (; i + 8 <= s.size(); i += 8) {
+        const std::uint64_t word = word_at(s, i);
+        const std::uint64_t ends = bytes_equal(word, '.') | bytes_equal(word, '!') | bytes_equal(word, '?');
+        if (ends != 0) return i + static_cast<std::size_t>(std::countr_zero(ends) / 8);
+    }
+    for (; i < s.size(); ++i) {
+        if (s[i] == '.' || s[i] == '!' || s[i] == '?') return i;
+    }
+    return std::string_view::npos;
+}
+
 // Byte offset just after the first `count` characters of `s`, or none when `s` has no
 // more than `count` characters. Walks at most `count` + 1 characters.
 std::optional<std::size_t> offset_after(std::string_view s, std::uint64_t count) {
+    // A character takes at least one byte: a text of no more bytes than that is short enough.
+    if (s.size() <= count) return std::nullopt;
     std::size_t i = 0;
-    for (std::uint64_t n = 0; n < count; ++n) {
+    std::uint64_t n = 0;
+    while (n < count) {
         if (i >= s.size()) return std::nullopt;
+        if (count - n >= 8 && i + 8 <= s.size() && is_ascii_word(s, i)) {
+            i += 8;
+            n += 8;
+            continue;
+        }
         i += text::decode_next(s, i).length;
+        ++n;
     }
     if (i >= s.size()) return std::nullopt;
     return i;
 }
 
+// Bytes that begin a character: all but UTF-8 continuation bytes. A walk by decode_next
+// takes at least that many characters, and exactly that many in valid UTF-8.
+std::size_t leading_bytes(std::string_view s) {
+    std::size_t continuations = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        const std::uint64_t word = word_at(s, i);
+        // One bit per continuation byte, summed into the top byte.
+        const std::uint64_t marks = (word & ~(word << 1) & HIGH_BITS) >> 7;
+        continuations += static_cast<std::size_t>((marks * EVERY_BYTE) >> 56);
+    }
+    for (; i < s.size(); ++i) continuations += (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+    return s.size() - continuations;
+}
+
 bool has_at_least(std::string_view s, std::uint64_t count) {
-    return count == 0 || offset_after(s, count - 1).has_value();
+    if (count == 0) return true;
+    // A character takes one to four bytes.
+    if (s.size() < count) return false;
+    if (s.size() / 4 >= count || leading_bytes(s) >= count) return true;
+    return offset_after(s, count - 1).has_value();
 }
 
 std::optional<std::size_t> last_white_space(std::string_view s) {
@@ -73,48 +137,76 @@ std::optional<std::size_t> cut_position(std::string_view s, std::size_t window_e
     return first_white_space(s, window_end);
 }
 
-void cut_sentence(std::string_view s, const TextParseConfig& config,
-                  std::vector<std::string_view>& pieces) {
+// Joins short pieces to the pieces after them and appends one cue per resulting text.
+// A piece that stands alone is copied once, straight from the flushed text.
+class CueMaker {
+public:
+    CueMaker(Section& section, std::uint64_t min_cue_length) : section_(section), min_(min_cue_length) {}
+
+    void add_piece(std::string_view piece) {
+        if (min_ == 0) {
+            add_cue(std::string(piece));
+            return;
+        }
+        const bool long_enough = has_at_least(piece, min_);
+        if (!holding_) {
+            if (long_enough) {
+                add_cue(std::string(piece));
+            } else {
+                held_.assign(piece);
+                holding_ = true;
+            }
+            return;
+        }
+        held_.push_back(' ');
+        held_.append(piece);
+        if (long_enough) {
+            add_cue(std::exchange(held_, std::string()));
+            holding_ = false;
+        }
+    }
+
+    void finish() {
+        if (holding_) add_cue(std::exchange(held_, std::string()));
+        holding_ = false;
+    }
+
+private:
+    void add_cue(std::string text) { section_.cues.push_back(Cue{ids::new_uuid_v4(), std::move(text)}); }
+
+    Section& section_;
+    std::uint64_t min_;
+    std::string held_;
+    bool holding_ = false;
+};
+
+void cut_sentence(std::string_view s, const TextParseConfig& config, CueMaker& cues) {
     while (!s.empty()) {
         const auto window_end = offset_after(s, config.max_cue_length);
         const auto cut = window_end ? cut_position(s, *window_end, config.split_punctuation)
                                     : std::nullopt;
         if (!cut) {
-            pieces.push_back(s);
+            cues.add_piece(s);
             return;
         }
-        pieces.push_back(text::trim(s.substr(0, *cut)));
+        cues.add_piece(text::trim(s.substr(0, *cut)));
         s = text::trim_start(s.substr(*cut));
     }
 }
 
-std::vector<std::string> merge_pieces(const std::vector<std::string_view>& pieces,
-                                      std::uint64_t min_cue_length) {
-    std::vector<std::string> cues;
-    if (min_cue_length == 0) {
-        cues.assign(pieces.begin(), pieces.end());
-        return cues;
+// Cuts a text into cues: its sentences, each trimmed and cut to length, in one pass over
+// views into the text. Sentences end after every ASCII full stop, exclamation mark and
+// question mark; those bytes never occur inside a multi-byte character.
+void cut_into_cues(Section& section, std::string_view pending, const TextParseConfig& config) {
+    const std::string_view trimmed = text::trim(pending);
+    if (trimmed.empty()) return;
+    CueMaker cues(section, config.min_cue_length);
+    std::size_t start = 0;
+    for (std::size_t end; (end = find_sentence_end(trimmed, start)) != std::string_view::npos; start = end + 1) {
+        cut_sentence(text::trim(trimmed.substr(start, end + 1 - start)), config, cues);
     }
-    std::optional<std::string> held;
-    for (std::string_view piece : pieces) {
-        const bool long_enough = has_at_least(piece, min_cue_length);
-        if (!held) {
-            if (long_enough) {
-                cues.emplace_back(piece);
-            } else {
-                held.emplace(piece);
-            }
-            continue;
-        }
-        held->push_back(' ');
-        held->append(piece);
-        if (long_enough) {
-            cues.push_back(std::move(*held));
-            held.reset();
-        }
-    }
-    if (held) cues.push_back(std::move(*held));
-    return cues;
+    cut_sentence(text::trim(trimmed.substr(start)), config, cues);
+    cues.finish();
 }
 
 // A cue whose text has nothing but whitespace, ASCII digits and ASCII punctuation.
@@ -159,32 +251,9 @@ void push_sentence(std::vector<std::string>& sentences, std::string& buffer) {
 }
 
 void flush_pending_text(Section& section, std::string& pending_text, const TextParseConfig& config) {
-    const std::string pending = std::exchange(pending_text, std::string());
-    const std::string_view trimmed = text::trim(pending);
-    if (trimmed.empty()) return;
-
-    // Sentences end after every ASCII full stop, exclamation mark and question mark; those
-    // bytes never occur inside a multi-byte character, so the search can run on bytes.
-    std::vector<std::string> sentences;
-    std::string buffer;
-    for (std::size_t start = 0; start < trimmed.size();) {
-        const auto end = trimmed.find_first_of(".!?", start);
-        if (end == std::string_view::npos) {
-            buffer.append(trimmed.substr(start));
-            break;
-        }
-        buffer.append(trimmed.substr(start, end + 1 - start));
-        push_sentence(sentences, buffer);
-        start = end + 1;
-    }
-    push_sentence(sentences, buffer);
-
-    std::vector<std::string_view> pieces;
-    for (const std::string& sentence : sentences) cut_sentence(sentence, config, pieces);
-
-    for (std::string& cue_text : merge_pieces(pieces, config.min_cue_length)) {
-        section.cues.push_back(Cue{ids::new_uuid_v4(), std::move(cue_text)});
-    }
+    cut_into_cues(section, pending_text, config);
+    // Emptied, not released: the parser fills the same buffer again for the next flush.
+    pending_text.clear();
 }
 
 void finish_scene(std::optional<Section>& open_scene, std::string& pending_text,
@@ -213,12 +282,21 @@ void finish_act(std::optional<Section>& open_act, std::string& pending_text,
 }
 
 std::vector<Section> parse_script_text(std::string_view text, const TextParseConfig& config) {
-    std::vector<ClassifiedLine> lines;
+    // Checked once here, the lines need no check of their own and are classified as views
+    // into the text; mending the whole text mends each line as classifying it alone would.
+    std::string mended;
+    if (!text::is_valid_utf8(text)) {
+        mended = text::to_utf8_lossy(text);
+        text = mended;
+    }
+    std::vector<classify::ClassifiedView> lines;
     bool has_structure = false;
-    for (ClassifiedLine& line : classify::classify_lines(text)) {
+    text::LineReader reader(text);
+    for (std::string_view raw; reader.next(raw);) {
+        const classify::ClassifiedView line = classify::classify_valid_line(raw);
         has_structure = has_structure || line.kind == LineKind::Heading ||
                         line.kind == LineKind::StageDirection;
-        lines.push_back(std::move(line));
+        lines.push_back(line);
     }
 
     std::vector<Section> top_sections;
@@ -228,7 +306,7 @@ std::vector<Section> parse_script_text(std::string_view text, const TextParseCon
     std::uint64_t scene_counter = 1;
     bool in_body = false;
 
-    for (const ClassifiedLine& line : lines) {
+    for (const classify::ClassifiedView& line : lines) {
         if (line.text.empty()) {
             if (open_scene) flush_pending_text(*open_scene, pending_text, config);
             continue;
@@ -253,16 +331,16 @@ std::vector<Section> parse_script_text(std::string_view text, const TextParseCon
                 if (kind == HeadingKind::Act) {
                     finish_scene(open_scene, pending_text, open_act, top_sections, config);
                     finish_act(open_act, pending_text, top_sections, config, scene_counter);
-                    open_act = new_section(line.text);
+                    open_act = new_section(std::string(line.text));
                 } else if (kind == HeadingKind::Scene) {
                     if (!open_scene && !text::is_blank(pending_text))
                         flush_into_implicit_scene(pending_text, open_act, top_sections, config, scene_counter);
                     finish_scene(open_scene, pending_text, open_act, top_sections, config);
-                    open_scene = new_section(line.text);
+                    open_scene = new_section(std::string(line.text));
                 } else if (kind == HeadingKind::Division) {
                     finish_scene(open_scene, pending_text, open_act, top_sections, config);
                     finish_act(open_act, pending_text, top_sections, config, scene_counter);
-                    open_scene = new_section(line.text);
+                    open_scene = new_section(std::string(line.text));
                 }
                 in_body = true;
                 break;

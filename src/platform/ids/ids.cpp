@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <sys/random.h>
 #include <system_error>
 
@@ -10,14 +11,16 @@ namespace kivo::ids {
 std::string format_uuid_v4(std::array<std::uint8_t, 16> bytes) {
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(36);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-        out.push_back(hex[bytes[i] >> 4]);
-        out.push_back(hex[bytes[i] & 0x0F]);
-    }
+    // Filled in place, two digits per byte from a table: an import formats one id per cue.
+    static constexpr auto pairs = [] {
+        constexpr char hex[] = "0123456789abcdef";
+        std::array<std::array<char, 2>, 256> table{};
+        for (std::size_t b = 0; b < table.size(); ++b) table[b] = {hex[b >> 4], hex[b & 0x0F]};
+        return table;
+    }();
+    static constexpr std::array<std::uint8_t, 16> at = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    std::string out(36, '-');
+    for (std::size_t i = 0; i < bytes.size(); ++i) std::memcpy(out.data() + at[i], pairs[bytes[i]].data(), 2);
     return out;
 }
 

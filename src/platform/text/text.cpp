@@ -2,6 +2,10 @@
 
 #include <unicode/uchar.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace kivo::text {
 
 Decoded decode_at(std::string_view s, std::size_t pos) {
@@ -60,6 +64,28 @@ bool is_genuine(std::string_view s, std::size_t pos, const Decoded& d) {
 
 bool is_valid_utf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
+        // Runs of ASCII, most of any script, are passed eight bytes at a time, up to the
+        // first byte with its high bit set.
+        if (i + 8 <= s.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
+            const std::uint64_t high = word & 0x8080808080808080ULL;
+            if (high == 0) {
+                i += 8;
+                continue;
+            }
+            i += static_cast<std::size_t>(std::countr_zero(high) / 8);
+        } else if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        // Two-byte sequences (accented Latin letters) are checked here; the rest by decoding.
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         const auto d = decode_at(s, i);
         if (!is_genuine(s, i, d)) return false;
         i += d.length;
@@ -137,7 +163,7 @@ int general_category(char32_t c) { return u_charType(static_cast<UChar32>(c)); }
 std::string_view trim_start(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
-        const auto d = decode_at(s, i);
+        const auto d = decode_next(s, i);
         if (!is_white_space(d.value)) break;
         i += d.length;
     }
@@ -153,7 +179,7 @@ std::string_view trim_end(std::string_view s) {
     // Walk forward so multi-byte whitespace at the end is found without decoding backwards.
     std::size_t end = 0;
     for (std::size_t i = 0; i < s.size();) {
-        const auto d = decode_at(s, i);
+        const auto d = decode_next(s, i);
         i += d.length;
         if (!is_white_space(d.value)) end = i;
     }

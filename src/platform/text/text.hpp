@@ -15,10 +15,15 @@ struct Decoded {
     std::size_t length;
 };
 Decoded decode_at(std::string_view s, std::size_t pos);
-// decode_at with the ASCII case inline, for loops over long texts.
+// decode_at with the ASCII and two-byte cases inline, for loops over long texts.
 inline Decoded decode_next(std::string_view s, std::size_t pos) {
     const auto b = static_cast<unsigned char>(s[pos]);
-    return b < 0x80 ? Decoded{b, 1} : decode_at(s, pos);
+    if (b < 0x80) return {b, 1};
+    if (b >= 0xC2 && b <= 0xDF && pos + 1 < s.size()) {
+        const auto next = static_cast<unsigned char>(s[pos + 1]);
+        if ((next & 0xC0) == 0x80) return {static_cast<char32_t>(((b & 0x1F) << 6) | (next & 0x3F)), 2};
+    }
+    return decode_at(s, pos);
 }
 
 void append_utf8(std::string& out, char32_t c);
