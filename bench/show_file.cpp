@@ -1,19 +1,33 @@
 // Show-file throughput: for shows of about 1,000, 100,000 and 1,000,000 cues, the file size,
 // write_show_file and load_show in MB/s, and each as a ratio to one nlohmann::json::parse of
-// the same text measured in the same run. Aim: load_show (two parses and a validation)
-// within 1.5 times one nlohmann::json::parse.
+// the same text. Aim: load_show (two parses and a validation) within 1.5 times one
+// nlohmann::json::parse.
+//
+// Every run does the reference and each kivo step back to back, so a burst of load from other
+// processes hits both sides of a ratio alike; the figures are medians over the runs (at least
+// five at every size), in wall-clock time and in the CPU time of this thread. write_show_file
+// is timed twice: as shipped, and with its flushes to disk skipped (fsync and fdatasync
+// answered at once by this program, see below), so that the small sizes measure the writer's
+// own work and not the disk. ext4 still starts the write-back of a file renamed over another
+// (its auto_da_alloc), so where /dev/shm is a memory file system the writer is also timed
+// there, with no disk at all.
 //
 //   show_file [MAX_CUES]   (default 1000000)
 
 #include <stdlib.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -24,6 +38,25 @@
 #include "show/schema.hpp"
 #include "show/show_json.hpp"
 #include "show/writer.hpp"
+
+namespace {
+
+// This program's own fsync and fdatasync take the place of the C library's for the writer
+// linked into it: the program's normal path is untouched, and the bench counts the flushes it
+// skipped, to show that the writer did ask for them.
+std::atomic<bool> flushes_to_disk{true};
+std::atomic<unsigned long> flushes_skipped{0};
+
+int flush_or_skip(long call, int fd) {
+    if (flushes_to_disk.load(std::memory_order_relaxed)) return static_cast<int>(::syscall(call, fd));
+    flushes_skipped.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) { return flush_or_skip(SYS_fsync, fd); }
+extern "C" int fdatasync(int fd) { return flush_or_skip(SYS_fdatasync, fd); }
 
 namespace {
 
@@ -54,15 +87,43 @@ kivo::Show make_show(std::size_t cues) {
     return show;
 }
 
-double best_seconds(int runs, const std::function<void()>& body) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+struct Took {
+    double wall = 0;  // seconds
+    double cpu = 0;   // seconds of this thread
+};
+
+double thread_cpu_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+Took time_once(const std::function<void()>& body) {
+    const double cpu_start = thread_cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    return {wall.count(), thread_cpu_seconds() - cpu_start};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One measured step: its times in every run, and its ratio to the reference of the same run.
+struct Step {
+    const char* name;
+    std::function<void()> body;
+    std::vector<Took> runs{};
+    std::vector<double> wall_ratio{}, cpu_ratio{};
+};
+
+std::string load_average() {
+    double load[3] = {};
+    if (::getloadavg(load, 3) != 3) return "?";
+    return fmt::format("{:.2f} {:.2f} {:.2f}", load[0], load[1], load[2]);
 }
 
 [[noreturn]] void die(const std::string& message) {
@@ -77,39 +138,91 @@ int main(int argc, char** argv) {
     std::string folder = (std::filesystem::temp_directory_path() / "kivo-bench-XXXXXX").string();
     if (::mkdtemp(folder.data()) == nullptr) die("cannot make a scratch folder");
     const std::string path = folder + "/bench.kivo";
+    // A memory file system for the writer's disk-free figure, when there is one.
+    std::string memory_folder = "/dev/shm/kivo-bench-XXXXXX";
+    struct statfs shm {};
+    constexpr long tmpfs_magic = 0x01021994;
+    if (::statfs("/dev/shm", &shm) != 0 || static_cast<long>(shm.f_type) != tmpfs_magic ||
+        ::mkdtemp(memory_folder.data()) == nullptr)
+        memory_folder.clear();
+    const std::string memory_path = memory_folder.empty() ? "" : memory_folder + "/bench.kivo";
     kivo::dialogs::ScriptedDialogs dialogs;
 
-    fmt::print("{:>9} {:>9} {:>11} {:>11} {:>7} {:>11} {:>7} | {:>8} {:>8} {:>8}\n", "cues", "MB", "nlohmann", "write",
-               "ratio", "load", "ratio", "parse", "validate", "typed");
-    fmt::print("{:>9} {:>9} {:>11} {:>11} {:>7} {:>11} {:>7} | {:>8} {:>8} {:>8}\n", "", "", "MB/s", "MB/s", "×parse",
-               "MB/s", "×parse", "×parse", "×parse", "×parse");
+    fmt::print("show_file: medians over runs that each time the reference and every kivo step back to back\n");
+    fmt::print("  ×parse: the step's time over nlohmann::json::parse of the same text in the same run (median of the "
+               "runs' ratios)\n");
+    fmt::print("  aim: load_show within 1.5 × parse\n");
     for (const std::size_t cues : {std::size_t{1'000}, std::size_t{100'000}, std::size_t{1'000'000}}) {
         if (cues > max_cues) break;
-        const int runs = cues <= 1'000 ? 200 : cues <= 100'000 ? 7 : 3;
+        const int runs = cues <= 1'000 ? 41 : cues <= 100'000 ? 9 : 5;
         const kivo::Show show = make_show(cues);
         if (auto written = kivo::write_show_file(path, show); !written) die(written.error());
         const auto text = kivo::read_text_file(path, path);
         if (!text) die(text.error());
         const double mb = static_cast<double>(text->size()) / 1e6;
-
-        const double reference = best_seconds(runs, [&] { [[maybe_unused]] auto v = nlohmann::json::parse(*text); });
-        const double write = best_seconds(runs, [&] {
-            if (auto w = kivo::write_show_file(path, show); !w) die(w.error());
-        });
-        const double load = best_seconds(runs, [&] {
-            auto loaded = kivo::load_show(dialogs, path);
-            if (!loaded) die(loaded.error());
-        });
-        const double generic = best_seconds(runs, [&] { (void)kivo::json::parse(*text); });
         const auto value = kivo::json::parse(*text);
-        const double validate = best_seconds(runs, [&] { (void)kivo::validate_show_file(*value); });
-        const double typed = best_seconds(runs, [&] { (void)kivo::parse_show_file(*text); });
+        if (!value) die(value.error());
 
-        fmt::print("{:>9} {:>9.2f} {:>11.1f} {:>11.1f} {:>7.2f} {:>11.1f} {:>7.2f} | {:>8.2f} {:>8.2f} {:>8.2f}\n", cues,
-                   mb, mb / reference, mb / write, write / reference, mb / load, load / reference, generic / reference,
-                   validate / reference, typed / reference);
+        auto write = [&] {
+            if (auto w = kivo::write_show_file(path, show); !w) die(w.error());
+        };
+        Step reference{"nlohmann::json::parse", [&] { [[maybe_unused]] auto v = nlohmann::json::parse(*text); }};
+        std::vector<Step> steps;
+        steps.push_back({"write_show_file", write});
+        steps.push_back({"write_show_file, no flushes", [&] {
+                             flushes_to_disk = false;
+                             write();
+                             flushes_to_disk = true;
+                         }});
+        if (!memory_path.empty())
+            steps.push_back({"write_show_file, to tmpfs", [&] {
+                                 if (auto w = kivo::write_show_file(memory_path, show); !w) die(w.error());
+                             }});
+        steps.push_back({"load_show", [&] {
+                             if (auto loaded = kivo::load_show(dialogs, path); !loaded) die(loaded.error());
+                         }});
+        steps.push_back({"  parse (generic value)", [&] { (void)kivo::json::parse(*text); }});
+        steps.push_back({"  validate_show_file", [&] { (void)kivo::validate_show_file(*value); }});
+        steps.push_back({"  parse_show_file (typed)", [&] { (void)kivo::parse_show_file(*text); }});
+
+        const std::string load_before = load_average();
+        flushes_skipped = 0;
+        for (int run = 0; run < runs; ++run) {
+            const Took ref = time_once(reference.body);
+            reference.runs.push_back(ref);
+            for (auto& step : steps) {
+                const Took took = time_once(step.body);
+                step.runs.push_back(took);
+                step.wall_ratio.push_back(took.wall / ref.wall);
+                step.cpu_ratio.push_back(took.cpu / ref.cpu);
+            }
+        }
+
+        fmt::print("\n{} cues, {:.2f} MB, {} runs (load average {} before, {} after; {:.1f} flushes skipped per "
+                   "write)\n",
+                   cues, mb, runs, load_before, load_average(), static_cast<double>(flushes_skipped) / runs);
+        fmt::print("  {:<30} {:>10} {:>9} {:>8} {:>10} {:>8}\n", "", "wall ms", "MB/s", "×parse", "CPU ms", "×parse");
+        auto row = [&](const Step& step, bool is_reference) {
+            std::vector<double> wall, cpu;
+            for (const auto& r : step.runs) {
+                wall.push_back(r.wall);
+                cpu.push_back(r.cpu);
+            }
+            const double w = median(wall), c = median(cpu);
+            fmt::print("  {:<30} {:>10.3f} {:>9.1f} {:>8} {:>10.3f} {:>8}\n", step.name, w * 1e3, mb / w,
+                       is_reference ? "1" : fmt::format("{:.2f}", median(step.wall_ratio)), c * 1e3,
+                       is_reference ? "1" : fmt::format("{:.2f}", median(step.cpu_ratio)));
+        };
+        row(reference, true);
+        for (const auto& step : steps) row(step, false);
+        const auto load_step = std::find_if(steps.begin(), steps.end(),
+                                            [](const Step& s) { return std::string_view(s.name) == "load_show"; });
+        const double load_ratio = median(load_step->wall_ratio);
+        fmt::print("  aim, load_show within 1.5 × parse: {} ({:.2f})\n", load_ratio <= 1.5 ? "met" : "not met",
+                   load_ratio);
         std::fflush(stdout);
     }
     std::filesystem::remove_all(folder);
+    if (!memory_folder.empty()) std::filesystem::remove_all(memory_folder);
     return 0;
 }
