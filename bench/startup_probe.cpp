@@ -1,16 +1,9 @@
-// kivo as shipped, except that it reports the main page's first load and ends there.
-#include <cstdio>
-#include <cstdlib>
-
+// kivo as shipped, except that it reports its main page's first load and first frame showing
+// the start dialog, and ends there.
 #include "shell/lib.hpp"
+#include "startup_paint.hpp"
 
 int main() {
-    kivo::LaunchOptions options;
-    options.on_first_load = [](std::string_view label) {
-        if (label != "main") return;
-        std::puts("loaded");
-        std::fflush(stdout);
-        std::_Exit(0);
-    };
-    kivo::run_app(std::move(options));
+    kivo::bench::report_first_frame(R"([data-slot="startup-dialog"])");
+    kivo::run_app();
 }
