@@ -1,23 +1,26 @@
 #!/usr/bin/env node
 // Cue latency in the real program (kivo-e2e under Xvfb, set up through WebKitWebDriver): from the
-// Space key-down in the main window to the fired cue's text being in the DOM of each of three
-// display windows. Space goes through the X server as a keyboard's would (the XTEST helper), and
-// both timestamps are taken in the pages, on the one wall clock the windows share. Each fire
-// waits until every display shows its cue, so fires never overlap. Prints the median and the
-// 95th percentile over the fires, and the same figures for a reference run in the same program:
-// the bare "cue-fired" broadcast, sent from a script in the main window, to the text in the
-// displays, so the ratio shows what the key handling and the perform view add.
+// Space key-down in the main window to the fired cue's text in each of three display windows,
+// twice: when the text is in the display's DOM, and when it has reached the screen, taken as the
+// frame after the change (two animation frames after the DOM change, timed in the display's
+// page). Space goes through the X server as a keyboard's would (the XTEST helper), one press
+// every 300 to 500 ms as an operator presses, with nothing else driving the program meanwhile;
+// all timestamps are taken in the pages, on the one wall clock the windows share. Prints the
+// median, 95th percentile and maximum over the fires, per display and for all three, and the
+// same figures for a reference run in the same program at the same pace: the bare "cue-fired"
+// broadcast, sent from a script in the main window, so the ratio shows what the key handling
+// and the perform view add. Beside each run: the CPU time of the program's processes (the
+// shell and its web processes) and the load average.
 //
 // usage: node cue_latency.mjs PATH/TO/kivo-e2e PATH/TO/bench_cue_latency_keys [FIRES]
 
 import { execFileSync, spawn } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
-import os from 'node:os';
 import path from 'node:path';
 import {
-  children, endSession, requireFiles, run, scratchFolder, startDriver, startSession, startXvfb, stopAll,
-  switchTo, waitFor,
+  children, endSession, requireFiles, run, scratchFolder, sleep, startDriver, startSession, stopAll, switchTo,
+  waitFor,
 } from '../tests/e2e/driver.mjs';
 import {
   enterPerformMode, openDisplayFromPerformView, openedWindow, openShowFromStartDialog, shownText,
@@ -28,6 +31,7 @@ const keysHelper = path.resolve(process.argv[3] ?? '');
 const FIRES = Number(process.argv[4] ?? 200);
 const DISPLAYS = 3;
 const FRAME_MS = 16;
+const PACE_MS = [300, 500];
 requireFiles(program, keysHelper);
 
 const work = scratchFolder('kivo-cue-latency-');
@@ -47,12 +51,15 @@ writeFileSync(showPath, JSON.stringify({
 }));
 
 const now = 'performance.timeOrigin + performance.now()';
-// In a display: the moment each new text is in the DOM, recorded as the DOM changes.
+// In a display: [text, in the DOM, the frame after], recorded as the DOM changes.
 const RECORD_TEXTS = `window.__shown = [];
   new MutationObserver(() => {
     const p = document.querySelector('[data-slot="live-display-text"]');
     const text = p ? p.textContent : null;
-    if (window.__shown.length === 0 || window.__shown.at(-1)[0] !== text) window.__shown.push([text, ${now}]);
+    if (window.__shown.length > 0 && window.__shown.at(-1)[0] === text) return;
+    const entry = [text, ${now}, null];
+    window.__shown.push(entry);
+    requestAnimationFrame(() => requestAnimationFrame(() => { entry[2] = ${now}; }));
   }).observe(document.body, { subtree: true, childList: true, characterData: true });`;
 // In the main window, ahead of the page's own key handling (capture on the window).
 const RECORD_SPACE = `window.__spaces = [];
@@ -63,26 +70,90 @@ function summary(values) {
   const rank = (p) => sorted[Math.max(0, Math.ceil(p * sorted.length) - 1)];
   return { median: rank(0.5), p95: rank(0.95), max: sorted.at(-1), count: sorted.length };
 }
-const ms = (value) => `${value.toFixed(1)} ms`;
+const ms = (value) => (value === undefined ? '   n/a' : `${value.toFixed(1).padStart(6)}`);
+const figures = (values) => {
+  const s = summary(values);
+  return `median ${ms(s.median)}  p95 ${ms(s.p95)}  max ${ms(s.max)}`;
+};
+const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : 'n/a');
+const pace = () => sleep(PACE_MS[0] + Math.random() * (PACE_MS[1] - PACE_MS[0]));
 
-/** Per fire, the latency into each display, from the sent times and the texts each display logged. */
+/**
+ * Per fire, the latency into each display, to the DOM and to the frame after, from the sent
+ * times and the texts each display logged; a fire whose text came after the next one was sent
+ * is counted as overlapping.
+ */
 function latencies(sent, logs, textOf) {
-  const perDisplay = logs.map(() => []);
-  const allThree = [];
+  const dom = { perDisplay: logs.map(() => []), allThree: [] };
+  const frame = { perDisplay: logs.map(() => []), allThree: [] };
   const missing = [];
+  let overlapping = 0;
   sent.forEach((at, i) => {
-    const arrivals = logs.map((log) => log.find(([text]) => text === textOf(i))?.[1]);
-    if (arrivals.some((t) => t === undefined)) {
-      missing.push(`${JSON.stringify(textOf(i))} on live-display-${arrivals.findIndex((t) => t === undefined) + 1}`);
+    const arrivals = logs.map((log) => log.find(([text]) => text === textOf(i)));
+    const lost = arrivals.findIndex((entry) => entry === undefined || entry[2] === null);
+    if (lost >= 0) {
+      missing.push(`${JSON.stringify(textOf(i))} on live-display-${lost + 1}`);
       return;
     }
-    arrivals.forEach((t, d) => perDisplay[d].push(t - at));
-    allThree.push(Math.max(...arrivals) - at);
+    arrivals.forEach(([, inDom, onScreen], d) => {
+      dom.perDisplay[d].push(inDom - at);
+      frame.perDisplay[d].push(onScreen - at);
+    });
+    const last = Math.max(...arrivals.map(([, , onScreen]) => onScreen));
+    dom.allThree.push(Math.max(...arrivals.map(([, inDom]) => inDom)) - at);
+    frame.allThree.push(last - at);
+    if (i + 1 < sent.length && last > sent[i + 1]) overlapping += 1;
   });
-  return { perDisplay, allThree, missing };
+  return { dom, frame, missing, overlapping };
 }
 
-/** Space on the keyboard of the X window titled "kivo"; each call resolves once the press is sent. */
+/** CPU seconds (user + system) of a process and all its descendants, from /proc. */
+function treeCpuSeconds(root) {
+  const parent = new Map();
+  const ticks = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(name), Number(fields[1]));
+      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let total = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = pid; p > 1; p = parent.get(p) ?? 0) {
+      if (p === root) {
+        total += t;
+        break;
+      }
+    }
+  }
+  const perSecond = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
+  return total / perSecond;
+}
+
+const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+
+/** Xvfb on a display that it finds free itself (-displayfd); answers ":N". */
+async function startXvfb() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  children.push(xvfb);
+  let number = '';
+  xvfb.stdio[3].on('data', (chunk) => { number += chunk; });
+  await waitFor('Xvfb to pick a display', () => number.includes('\n') || xvfb.exitCode !== null, 20000);
+  if (!number.includes('\n')) throw new Error('Xvfb did not start');
+  return `:${number.trim()}`;
+}
+
+/**
+ * Space on the keyboard of the X window titled "kivo"; each call resolves, once the press is
+ * sent, with the wall-clock time in milliseconds when the X server had it.
+ */
 function keyboardFor(display) {
   const tree = execFileSync('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: display } }).toString();
   const line = tree.split('\n').find((l) => /^\s+0x[0-9a-f]+ "kivo":/.test(l));
@@ -94,8 +165,9 @@ function keyboardFor(display) {
   const answers = createInterface({ input: helper.stdout })[Symbol.asyncIterator]();
   return async () => {
     helper.stdin.write('\n');
-    const { done } = await answers.next();
+    const { done, value } = await answers.next();
     if (done) throw new Error('the key helper stopped');
+    return Number(value.split(' ')[1]);
   };
 }
 
@@ -110,12 +182,36 @@ async function collect(displays) {
   const logs = [];
   for (const handle of displays) {
     await switchTo(handle);
+    await waitFor('the last frame', () => run('return window.__shown.every(([, , frame]) => frame !== null)'), 10000);
     logs.push(await run('const log = window.__shown; window.__shown = []; return log;'));
   }
   return logs;
 }
 
-const loadAtStart = os.loadavg().map((l) => l.toFixed(1)).join(' ');
+/** Runs `fire(i)` FIRES times at the operator's pace; answers the run's CPU, wall time and load. */
+async function pacedRun(programPid, fire) {
+  const load = loadAverage();
+  const cpuBefore = treeCpuSeconds(programPid);
+  const started = Date.now();
+  for (let i = 0; i < FIRES; i++) {
+    await pace();
+    await fire(i);
+  }
+  return { load, cpu: treeCpuSeconds(programPid) - cpuBefore, wall: (Date.now() - started) / 1000 };
+}
+
+function report(title, result, cost) {
+  console.log(`  ${title}  (CPU of the program's processes ${cost.cpu.toFixed(1)} s over ${cost.wall.toFixed(1)} s;`
+    + ` load average ${cost.load} at its start)`);
+  console.log(`    ${''.padEnd(17)} ${'to the DOM (ms)'.padEnd(38)} to the frame after (ms)`);
+  console.log(`    all ${DISPLAYS} displays:  ${figures(result.dom.allThree)}   ${figures(result.frame.allThree)}`);
+  result.dom.perDisplay.forEach((values, d) => {
+    console.log(`    live-display-${d + 1}:  ${figures(values)}   ${figures(result.frame.perDisplay[d])}`);
+  });
+  const measured = result.dom.allThree.length;
+  console.log(`    ${measured} of ${FIRES} fires measured; ${result.overlapping} still drawing when the next was sent`);
+  if (result.missing.length > 0) console.log(`    never shown: ${result.missing.join(', ')}`);
+}
 
 async function main() {
   const display = await startXvfb();
@@ -138,41 +234,38 @@ async function main() {
   const pressSpace = keyboardFor(display);
   await pressSpace();
   await untilShownEverywhere(displays, null);
-  for (let i = 1; i <= FIRES; i++) {
-    await pressSpace();
-    await untilShownEverywhere(displays, cueText(i));
-  }
+  const xSent = [];
+  const keyCost = await pacedRun(driver.pid, async () => { xSent.push(await pressSpace()); });
+  await untilShownEverywhere(displays, cueText(FIRES));
   await switchTo(mainHandle);
   const spaces = await run('return window.__spaces');
   if (spaces.length !== FIRES + 1) throw new Error(`${spaces.length} Space key-downs for ${FIRES + 1} presses`);
   const fired = latencies(spaces.slice(1), await collect(displays), (i) => cueText(i + 1));
+  const inputDelay = spaces.slice(1).map((at, i) => at - xSent[i]);
 
   const refText = (i) => `Reference ${i}`;
   const sent = [];
-  for (let i = 0; i < FIRES; i++) {
-    await switchTo(mainHandle);
+  await switchTo(mainHandle);
+  const refCost = await pacedRun(driver.pid, async (i) => {
     sent.push(await run(`const at = ${now}; window.__KIVO__.emit('cue-fired', { cueText: arguments[0] }); return at;`,
       [refText(i)]));
-    await untilShownEverywhere(displays, refText(i));
-  }
+  });
+  await untilShownEverywhere(displays, refText(FIRES - 1));
   const reference = latencies(sent, await collect(displays), refText);
 
-  const key = summary(fired.allThree);
-  const ref = summary(reference.allThree);
-  console.log(`cue_latency: ${FIRES} fires onto ${DISPLAYS} display windows, Space key-down in main to the text in each display's DOM`);
-  console.log(`  all ${DISPLAYS} displays:  median ${ms(key.median)}  p95 ${ms(key.p95)}  max ${ms(key.max)}  (${key.count} fires measured)`);
-  fired.perDisplay.forEach((values, d) => {
-    const s = summary(values);
-    console.log(`  live-display-${d + 1}:    median ${ms(s.median)}  p95 ${ms(s.p95)}  max ${ms(s.max)}`);
-  });
-  console.log(`  reference, bare broadcast from main's script to all ${DISPLAYS} displays: median ${ms(ref.median)}  p95 ${ms(ref.p95)}  max ${ms(ref.max)}`);
-  const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : 'n/a');
-  console.log(`  ratio key path / reference: median ${ratio(key.median, ref.median)}  p95 ${ratio(key.p95, ref.p95)}`);
-  console.log(`  aim: p95 within one frame (${FRAME_MS} ms): ${key.p95 <= FRAME_MS ? 'met' : 'not met'}`);
-  for (const [run, { missing }] of [['fired', fired], ['reference', reference]]) {
-    if (missing.length > 0) console.log(`  ${run}: never shown: ${missing.join(', ')}`);
-  }
-  console.log(`  (page clocks tick in whole milliseconds in WebKit; load average at start ${loadAtStart})`);
+  console.log(`cue_latency: ${FIRES} fires onto ${DISPLAYS} display windows, one every ${PACE_MS.join('–')} ms;`
+    + ' the text in each display\'s DOM and in the frame after (two animation frames later)');
+  report('Space key-down in main to each display', fired, keyCost);
+  report('reference, bare broadcast from main\'s script', reference, refCost);
+  const [keyDom, refDom] = [summary(fired.dom.allThree), summary(reference.dom.allThree)];
+  const [keyFrame, refFrame] = [summary(fired.frame.allThree), summary(reference.frame.allThree)];
+  console.log(`  ratio key path / reference, all ${DISPLAYS} displays: to the DOM median ${ratio(keyDom.median, refDom.median)}`
+    + ` p95 ${ratio(keyDom.p95, refDom.p95)}; to the frame median ${ratio(keyFrame.median, refFrame.median)}`
+    + ` p95 ${ratio(keyFrame.p95, refFrame.p95)}`);
+  console.log(`  key sent through X to the key-down in main: ${figures(inputDelay)} (not in the figures above)`);
+  console.log(`  aim: p95 within one frame (${FRAME_MS} ms) to the DOM: ${keyDom.p95 <= FRAME_MS ? 'met' : 'not met'}`
+    + ` (${keyDom.p95.toFixed(1)} ms); to the frame after, on Xvfb's software drawing: p95 ${keyFrame.p95.toFixed(1)} ms`);
+  console.log(`  (page clocks tick in whole milliseconds in WebKit; load average at the end ${loadAverage()})`);
 
   await endSession();
   driver.kill('SIGTERM');

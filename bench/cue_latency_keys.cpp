@@ -1,6 +1,7 @@
 // Presses Space in one X window through the XTEST extension, as a keyboard would: one press per
-// line read from standard input, each answered with "ok" once the X server has it, so that the
-// caller paces the presses. Used by cue_latency.mjs.
+// line read from standard input, each answered with "ok MS" once the X server has it (MS: the
+// wall clock then, in milliseconds since the epoch), so that the caller paces the presses.
+// Used by cue_latency.mjs.
 //
 // usage: bench_cue_latency_keys WINDOW_ID
 
@@ -8,6 +9,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -34,7 +36,8 @@ int press_space_per_line(Window window) {
         XTestFakeKeyEvent(display, space, True, CurrentTime);
         XTestFakeKeyEvent(display, space, False, CurrentTime);
         XSync(display, False);
-        std::cout << "ok" << std::endl;
+        const std::chrono::duration<double, std::milli> sent = std::chrono::system_clock::now().time_since_epoch();
+        std::cout << "ok " << std::fixed << sent.count() << std::endl;
     }
     XCloseDisplay(display);
     return 0;
