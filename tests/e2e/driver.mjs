@@ -197,15 +197,30 @@ export function screenshot(artifacts, display, name) {
   }
 }
 
-/** The current window's page alone, as the driver renders it. */
+/**
+ * Resolves once the current window's page has painted what it shows: a frame, then every running
+ * animation and transition finished (bounded, in case one never ends), then two more frames.
+ */
+export const settled = () =>
+  runAsync(`const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    frame()
+      .then(() => Promise.race([
+        Promise.all(document.getAnimations().map((a) => a.finished.catch(() => undefined))),
+        new Promise((resolve) => setTimeout(resolve, 3000)),
+      ]))
+      .then(frame).then(frame).then(() => done(true));`);
+
+/** The current window's page alone, as the driver renders it, once it has painted. */
 export async function windowScreenshot(artifacts, name) {
   mkdirSync(artifacts, { recursive: true });
   try {
+    await settled();
     const png = await wd('GET', `/session/${session}/screenshot`);
     writeFileSync(path.join(artifacts, `${name}.png`), Buffer.from(png, 'base64'));
   } catch (error) {
     console.error(`screenshot ${name} failed: ${error.message}`);
   }
+  return path.join(artifacts, `${name}.png`);
 }
 
 export const results = [];

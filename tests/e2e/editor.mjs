@@ -12,10 +12,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  check, clickButton, clickXPath, expectEqual, pressKeys, run, runChecks, session, startDriver, startSession,
+  check, clickButton, clickXPath, expectEqual, pressKeys, run, runChecks, session, settled, startDriver, startSession,
   startXvfb, waitFor, wd, WD_KEYS, windowScreenshot,
 } from './driver.mjs';
-import { has } from './pages.mjs';
+import { has, textContrast } from './pages.mjs';
 
 const program = path.resolve(process.argv[2] ?? '');
 const invoke = path.resolve(process.argv[3] ?? '');
@@ -53,8 +53,6 @@ async function inSheet(entry, name, artifact, body) {
   await clickButton(entry);
   await waitFor(`the ${name} sheet`, async () => (await openDialogName()) === name, 10000);
   await body();
-  // The sheet slides in over 0.2 s; the picture is taken once it stands still.
-  await new Promise((resolve) => setTimeout(resolve, 400));
   await windowScreenshot(artifacts, artifact);
   await pressKeys(WD_KEYS.escape);
   await waitFor(`the ${name} sheet to close`, async () => (await openDialogName()) === null, 10000);
@@ -66,15 +64,19 @@ async function main() {
   await startSession(program);
 
   await check('the start dialog greets the operator over the empty-show screen', async () => {
-    await waitFor('the start dialog', () => has('[data-slot="startup-dialog"]'));
+    await waitFor('the start dialog', () => has('[data-screen-slot="startup-dialog"]'));
     expectEqual(await has('[data-slot="empty-show-screen"]'), true, 'empty-show screen behind it');
-    await windowScreenshot(artifacts, 'start-dialog');
+    const shot = await windowScreenshot(artifacts, 'start-dialog');
+    // A page not painted yet comes out as one flat colour; the dialog has text and edges.
+    const colours = Number(execFileSync('identify', ['-format', '%k', shot]).toString());
+    if (!(colours > 16)) throw new Error(`the start-dialog screenshot holds ${colours} colour(s): nothing painted`);
+    expectEqual(await run('return document.activeElement.textContent'), 'New Show', 'first focus');
   });
 
   await check('"New Show" shows the editor with "Scene 1" and its cue', async () => {
     await clickButton('New Show');
     await waitFor('the editor', () => has('[data-slot="show-editor"]'));
-    await waitFor('the start dialog to close', async () => !(await has('[data-slot="startup-dialog"]')));
+    await waitFor('the start dialog to close', async () => !(await has('[data-screen-slot="startup-dialog"]')));
     await waitForText('Scene 1', 'Scene 1');
     await waitForText('the first cue', 'Type your first cue here');
   });
@@ -101,7 +103,7 @@ async function main() {
     await pressKeys(ENTER);
     await waitForText('the new cue', 'Full fathom five thy father lies');
     const outline = await run(
-      `return [...document.querySelectorAll('[data-slot="sidebar"] [data-slot="outline-leaf"]')].map((e) => e.textContent);`);
+      `return [...document.querySelectorAll('[data-slot="sidebar"] [data-screen-slot="outline-leaf"]')].map((e) => e.textContent);`);
     expectEqual(outline, ['Scene 1', 'Scene 2'], 'sidebar outline');
     await windowScreenshot(artifacts, 'editor');
   });
@@ -140,8 +142,8 @@ async function main() {
     await clickXPath('//*[@data-slot="sidebar"]//button[normalize-space()="Act 3"]');
     await waitFor('Island in the outline', () =>
       run(`return [...document.querySelectorAll('[data-slot="sidebar"] button')].some((b) => b.textContent === 'Island');`));
-    // Pictures stand still once the 0.15 s turn is over.
-    await new Promise((resolve) => setTimeout(resolve, 400));
+    // Read once the 0.15 s turn is over, however long a loaded machine takes to run it.
+    await settled();
     const turns = await run(`return [...document.querySelectorAll('[data-slot="sidebar"] button[aria-expanded]')]
       .map((b) => [b.textContent, getComputedStyle(b.querySelector('svg')).rotate]);`);
     expectEqual(turns, [['Act 3', '90deg'], ['Island', 'none']], 'chevron turns');
@@ -171,6 +173,9 @@ async function main() {
       for (const expected of ['v0.1.0', 'Built', 'Developer', 'Documentation']) {
         if (!text.includes(expected)) throw new Error(`the about sheet lacks ${expected}: ${text}`);
       }
+      // In the dark theme, where the primary colour is too deep for text on the sheet.
+      const contrast = await textContrast('[role="dialog"] [aria-label="Documentation"] button');
+      if (!(contrast >= 4.5)) throw new Error(`the documentation link's contrast is ${contrast}:1, below 4.5:1`);
       // The page may have been built at an earlier commit than HEAD; it is a commit either way.
       const shown = text.match(/\b[0-9a-f]{40}\b/)?.[0];
       if (!shown) throw new Error(`no commit on the about sheet: ${text}`);
@@ -183,7 +188,7 @@ async function main() {
     await waitFor('the narrow layout', async () => !(await has('[data-slot="sidebar"]')), 10000);
     await clickButton('Toggle Sidebar');
     await waitFor('the sidebar panel', async () => (await openDialogName()) === 'Sidebar', 10000);
-    await new Promise((resolve) => setTimeout(resolve, 400));
+    await settled();
     expectEqual(await run(`return document.querySelector('[role="dialog"]').getBoundingClientRect().width;`), 288, 'width');
     await windowScreenshot(artifacts, 'narrow-sidebar');
     await pressKeys(WD_KEYS.escape);

@@ -16,7 +16,7 @@ import {
   windowScreenshot,
 } from './driver.mjs';
 import {
-  enterPerformMode, has, openDisplayFromPerformView, openedWindow, openShowFromStartDialog, shownText,
+  enterPerformMode, has, openDisplayFromPerformView, openedWindow, openShowFromStartDialog, shownText, textContrast,
 } from './pages.mjs';
 
 const program = path.resolve(process.argv[2] ?? '');
@@ -63,7 +63,26 @@ writeFileSync(longShowPath, JSON.stringify({
   },
 }));
 
-const DIALOG_ANSWERS = [{ open: showPath }, { open: longShowPath }, { open: scannedPdf }, { open: brokenPdf }];
+// One cue longer than the window is wide, between two sections.
+const WIDE_CUE = `${'Full fathom five thy father lies; of his bones are coral made. '.repeat(4)}`.slice(0, 208);
+const wideShowPath = path.join(work, 'wide.kivo');
+writeFileSync(wideShowPath, JSON.stringify({
+  format: 'kivo',
+  version: 0,
+  show: {
+    title: 'Wide',
+    description: '',
+    sections: [
+      { id: 'w-1', title: 'Act 1', sections: [], cues: [{ id: 'w-c1', text: 'Ariel' }, { id: 'w-c2', text: WIDE_CUE }] },
+      { id: 'w-2', title: 'Act 2', sections: [], cues: [{ id: 'w-c3', text: 'Caliban' }] },
+    ],
+  },
+}));
+
+const DIALOG_ANSWERS = [
+  { open: showPath }, { open: longShowPath }, { open: scannedPdf }, { open: brokenPdf }, { open: wideShowPath },
+  { open: scannedPdf },
+];
 
 const displayIsBlack = () =>
   run(`const d = document.querySelector('[data-slot="live-display"]'); return !!d && d.childElementCount === 0;`);
@@ -240,6 +259,77 @@ async function main() {
     await windowScreenshot(artifacts, 'import-failed');
     await clickButton('Dismiss error');
     await waitFor('the alert to close', async () => !(await has('[role="alert"]')), 5000);
+  });
+
+  await check('with a cue wider than the window, section names stay centred in the visible list', async () => {
+    await pressKeys([WD_KEYS.control, 'o']);
+    await waitFor('the wide show', () => run(`return document.body.innerText.includes('Caliban');`));
+    await enterPerformMode();
+    // Each divider name's centre against the list's visible centre, and each cue row's height.
+    const measure = () => run(`const list = document.querySelector('[data-slot="perform-list"]');
+      const box = list.getBoundingClientRect();
+      const middle = box.left + list.clientWidth / 2;
+      const names = [...list.querySelectorAll('[data-screen-slot="perform-divider"] span:not([aria-hidden])')];
+      const rows = [...list.querySelectorAll('[data-screen-slot="perform-cue-row"]')];
+      return {
+        wider: list.querySelector('[data-slot="table-container"]').scrollWidth > list.clientWidth,
+        offsets: names.map((n) => { const r = n.getBoundingClientRect(); return Math.round(r.left + r.width / 2 - middle); }),
+        heights: rows.map((r) => Math.round(r.getBoundingClientRect().height)),
+      };`);
+    const atStart = await measure();
+    expectEqual(atStart.wider, true, 'the table is wider than the list');
+    expectEqual(atStart.offsets, [0, 0], 'names off the visible centre (px)');
+    // A second line would add some 20 px; rounding may add one.
+    if (Math.max(...atStart.heights) - Math.min(...atStart.heights) > 2) {
+      throw new Error(`a cue row wraps: row heights ${atStart.heights}`);
+    }
+    await runAsync(`const scroller = document.querySelector('[data-slot="perform-list"] [data-slot="table-container"]');
+      scroller.scrollLeft = scroller.scrollWidth;
+      requestAnimationFrame(() => done(scroller.scrollLeft));`);
+    expectEqual((await measure()).offsets, [0, 0], 'names off the visible centre, scrolled to the end (px)');
+    await windowScreenshot(artifacts, 'perform-wide-cue');
+    await pressKeys(WD_KEYS.escape);
+    await waitFor('the editor', () => has('[aria-label="Switch to perform mode"]'));
+  });
+
+  await check('an import from the start dialog shows its panel over the dialog; the light perform bar reads clearly', async () => {
+    await switchTo(mainHandle);
+    await run(`localStorage.setItem('theme', 'light'); location.reload();`);
+    try {
+      await waitFor('the start dialog again', () => has('[data-screen-slot="startup-dialog"]'));
+      // Every frame while the start dialog's overlay is up: what lies on top at the centre of the
+      // panel's title. The panel takes no pointer input, so it takes hits only for the probe.
+      await run(`window.__onTop = [];
+        const sample = () => {
+          const layer = document.querySelector('[data-slot="import-progress"]');
+          if (layer && document.querySelector('[data-slot="dialog-overlay"]')) {
+            const title = [...layer.querySelectorAll('span')].find((s) => s.textContent === 'Importing PDF');
+            const box = title.getBoundingClientRect();
+            const probed = [layer, layer.firstElementChild];
+            for (const e of probed) e.style.pointerEvents = 'auto';
+            const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+            for (const e of probed) e.style.pointerEvents = '';
+            window.__onTop.push(hit === title ? 'title' : hit && (hit.dataset.slot || hit.tagName));
+          }
+          if (!document.body.innerText.includes('Storm.scan')) requestAnimationFrame(sample);
+        };
+        requestAnimationFrame(sample);`);
+      await clickButton('Import PDF');
+      await waitFor('the imported show', () => run(`return document.body.innerText.includes('Storm.scan');`), 60000);
+      const onTop = await run('return window.__onTop');
+      if (onTop.length === 0) throw new Error('the panel was never seen over the start dialog');
+      const under = onTop.filter((hit) => hit !== 'title');
+      expectEqual(under, [], `frames where the panel's title lay under something (of ${onTop.length})`);
+      await enterPerformMode();
+      for (const name of ['Open live display window', 'Back to edit mode']) {
+        const contrast = await textContrast(`[aria-label="${name}"]`);
+        if (!(contrast >= 4.5)) throw new Error(`"${name}" text contrast on the bar is ${contrast}:1, below 4.5:1`);
+      }
+      await windowScreenshot(artifacts, 'perform-view-light');
+      await pressKeys(WD_KEYS.escape);
+    } finally {
+      await run(`localStorage.removeItem('theme');`);
+    }
   });
 
   await endSession();

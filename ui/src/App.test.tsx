@@ -111,10 +111,10 @@ describe("main composition", () => {
   it("Open by key while the start dialog is open runs Open and leaves the dialog open", async () => {
     vi.spyOn(navigator, "platform", "get").mockReturnValue("MacIntel");
     render(<App />);
-    expect(document.querySelector('[data-slot="startup-dialog"]')).not.toBeNull();
+    expect(document.querySelector('[data-screen-slot="startup-dialog"]')).not.toBeNull();
     fireEvent.keyDown(document.activeElement ?? window, { key: "o", code: "KeyO", metaKey: true });
     await waitFor(() => expect(fakeShell.calls.map((c) => c.cmd)).toEqual(["confirm_discard_changes", "load_show"]));
-    expect(document.querySelector('[data-slot="startup-dialog"]')).not.toBeNull();
+    expect(document.querySelector('[data-screen-slot="startup-dialog"]')).not.toBeNull();
     expect(store.getState().initialized).toBe(false);
   });
 

@@ -29,6 +29,7 @@ export default function App() {
 function MainWindow() {
   const show = useShowStore((state) => state.show);
   const mode = useShowStore((state) => state.mode);
+  const documentRevision = useShowStore((state) => state.documentRevision);
   const addScene = useShowStore((state) => state.addScene);
   const newShow = useShowStore((state) => state.newShow);
   const { handleNew, handleSave, handleSaveAs, handleLoad, handleImportPdf, isImporting } = useFileActions();
@@ -55,7 +56,9 @@ function MainWindow() {
           importDisabled={isImporting}
         />
         <SidebarInset>
-          <ShowEditor show={show} />
+          {/* A show that replaces another (New, Open, Import) gets editors of its own: no id
+              pending from an add in the show before can open one of its fields. */}
+          <ShowEditor key={documentRevision} show={show} />
         </SidebarInset>
       </SidebarProvider>
     );

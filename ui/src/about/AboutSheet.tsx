@@ -59,7 +59,8 @@ export function AboutSheet({ open, onOpenChange, info = BUILD_INFO }: SheetProps
             <button
               type="button"
               onClick={openDocumentation}
-              className="w-fit text-left text-sm font-medium break-all text-primary hover:underline"
+              // The dark theme's primary is too deep to read on the sheet; a lighter tint of its hue is.
+              className="w-fit text-left text-sm font-medium break-all text-primary hover:underline dark:text-indigo-300"
             >
               {info.documentation.url}
             </button>

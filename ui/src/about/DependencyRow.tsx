@@ -20,7 +20,7 @@ export function DependencyRow({ entry }: { entry: LicenseEntry }) {
   return (
     <>
       <TableRow
-        data-slot="dependency-row"
+        data-screen-slot="dependency-row"
         className={cn(expandable ? "cursor-pointer aria-expanded:bg-muted/50" : "hover:bg-transparent")}
         {...(expandable && { onClick: toggle, onKeyDown, tabIndex: 0, "aria-expanded": open })}
       >
@@ -40,7 +40,7 @@ export function DependencyRow({ entry }: { entry: LicenseEntry }) {
         <TableCell>{entry.license || "—"}</TableCell>
       </TableRow>
       {expandable && open && (
-        <TableRow data-slot="dependency-license" className="hover:bg-transparent">
+        <TableRow data-screen-slot="dependency-license" className="hover:bg-transparent">
           <TableCell colSpan={3} className="bg-muted/40 whitespace-normal">
             <div className="mb-2 font-mono text-xs text-muted-foreground">{entry.licenseFile}</div>
             <LicenseText text={text} className="max-h-64 bg-background" />

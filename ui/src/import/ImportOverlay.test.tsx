@@ -54,7 +54,7 @@ describe("ImportOverlay progress panel", () => {
     render(<ImportOverlay />);
     const layer = progressLayer() as HTMLElement;
     expect(layer).toHaveAttribute("aria-live", "polite");
-    expect(layer).toHaveClass("pointer-events-none", "fixed", "top-0", "z-50");
+    expect(layer).toHaveClass("pointer-events-none", "fixed", "top-0", "z-[60]");
     expect(layer.firstElementChild).toHaveClass("pointer-events-none", "max-w-md", "bg-background/95");
     expect(screen.queryByRole("button")).toBeNull();
   });
@@ -111,7 +111,7 @@ describe("ImportOverlay error alert", () => {
     failedImport("Failed to open PDF: not a PDF");
     render(<ImportOverlay />);
     const layer = document.querySelector('[data-slot="import-error"]') as HTMLElement;
-    expect(layer).toHaveClass("pointer-events-none", "fixed", "inset-x-0", "bottom-4", "z-50");
+    expect(layer).toHaveClass("pointer-events-none", "fixed", "inset-x-0", "bottom-4", "z-[60]");
     expect(screen.getByRole("alert")).toHaveClass("pointer-events-auto", "max-w-md", "bg-background");
   });
 

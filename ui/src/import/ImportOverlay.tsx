@@ -14,6 +14,10 @@ const UNKNOWN_PHASE_LABEL = "Reading PDF";
 
 const PANEL_SHADOW = "shadow-[0_10px_15px_-3px_rgb(0_0_0/0.1),0_4px_6px_-4px_rgb(0_0_0/0.1)]";
 
+// One level above the dialogs, sheets and their overlays (all at 50), so an import started from
+// the start dialog, or running under a sheet, stays in view.
+const OVER_EVERY_MODAL = "z-[60]";
+
 export function phaseLabel(phase: string | null): string {
   return (phase !== null && Object.hasOwn(PHASE_LABELS, phase) ? PHASE_LABELS[phase] : undefined) ?? UNKNOWN_PHASE_LABEL;
 }
@@ -47,7 +51,7 @@ export function ImportOverlay() {
     <div
       data-slot="import-progress"
       aria-live="polite"
-      className="pointer-events-none fixed inset-x-0 top-0 z-50 flex justify-center px-4 pt-4"
+      className={`pointer-events-none fixed inset-x-0 top-0 ${OVER_EVERY_MODAL} flex justify-center px-4 pt-4`}
     >
       <div
         className={`pointer-events-none w-full max-w-md rounded-md border border-border bg-background/95 p-3 ${PANEL_SHADOW}`}
@@ -67,7 +71,10 @@ export function ImportOverlay() {
 function ImportErrorAlert({ message, onDismiss }: { message: string; onDismiss: () => void }) {
   return (
     // The layer spans the window's width; only the alert itself may take clicks from what lies beside it.
-    <div data-slot="import-error" className="pointer-events-none fixed inset-x-0 bottom-4 z-50 flex justify-center px-4">
+    <div
+      data-slot="import-error"
+      className={`pointer-events-none fixed inset-x-0 bottom-4 ${OVER_EVERY_MODAL} flex justify-center px-4`}
+    >
       <div
         role="alert"
         className={`pointer-events-auto flex w-full max-w-md items-start gap-3 rounded-md border border-destructive/50 bg-background p-3 text-sm text-foreground ${PANEL_SHADOW}`}

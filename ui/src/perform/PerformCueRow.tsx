@@ -26,7 +26,7 @@ export const PerformCueRow = memo(function PerformCueRow({
       ref={measure}
       data-index={position}
       aria-rowindex={position + 1}
-      data-slot="perform-cue-row"
+      data-screen-slot="perform-cue-row"
       data-highlighted={highlighted || undefined}
       aria-selected={highlighted}
       onClick={() => onHighlight(position)}

@@ -14,11 +14,13 @@ export const PerformDivider = memo(function PerformDivider({ title, position, me
       ref={measure}
       data-index={position}
       aria-rowindex={position + 1}
-      data-slot="perform-divider"
+      data-screen-slot="perform-divider"
       className="border-0 hover:bg-transparent"
     >
       <TableCell colSpan={2} className="p-0">
-        <div className="flex items-center gap-3 py-2">
+        {/* As wide as the list's visible width and held at its left edge, so the name stays centred
+            in view when long cues make the table scroll sideways. */}
+        <div className="sticky left-0 flex w-[100cqw] items-center gap-3 py-2">
           <span aria-hidden="true" className="h-px flex-1 bg-border" />
           <span className="text-xs font-semibold tracking-wider text-muted-foreground uppercase">{title}</span>
           <span aria-hidden="true" className="h-px flex-1 bg-border" />

@@ -54,7 +54,8 @@ export function PerformList({ items, highlightIndex, onHighlight }: PerformListP
   const below = virtualizer.getTotalSize() - (drawn.at(-1)?.end ?? 0);
 
   return (
-    <div ref={scroller} data-slot="perform-list" className="min-h-0 flex-1 overflow-y-auto">
+    // A size container: its visible width is what the dividers' names are centred in.
+    <div ref={scroller} data-slot="perform-list" className="@container min-h-0 flex-1 overflow-y-auto">
       <Table aria-label="Cues" aria-rowcount={items.length}>
         <TableBody>
           <SpacerRow height={above} />

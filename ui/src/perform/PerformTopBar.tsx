@@ -19,7 +19,11 @@ const keepFocus = (event: MouseEvent<HTMLButtonElement>) => event.preventDefault
 
 export function PerformTopBar({ activeCueText, onBackToEdit }: PerformTopBarProps) {
   return (
-    <header data-slot="perform-top-bar" className="flex w-full shrink-0 items-center gap-4 bg-black px-8 py-6">
+    // The bar is black in both themes, so what stands on it takes the dark theme's colours.
+    <header
+      data-slot="perform-top-bar"
+      className="dark flex w-full shrink-0 items-center gap-4 bg-black px-8 py-6 text-foreground"
+    >
       <div data-slot="perform-cue-display" className="flex flex-1 items-center justify-center">
         {activeCueText ? <p className="text-center text-2xl font-bold text-white">{activeCueText}</p> : null}
       </div>

@@ -60,8 +60,9 @@ describe("PerformView list", () => {
     perform(play, { highlightIndex: 2, activeIndex: 1 });
     const listRow = (text: string) =>
       within(screen.getByRole("table", { name: "Cues" })).getByText(text).closest("tr") as HTMLElement;
+    // Black in both themes, so the buttons on it take the dark theme's colours.
     expect(document.querySelector('[data-slot="perform-top-bar"]')).toHaveClass(
-      "shrink-0", "bg-black", "px-8", "py-6", "gap-4", "items-center",
+      "shrink-0", "bg-black", "px-8", "py-6", "gap-4", "items-center", "dark", "text-foreground",
     );
     expect(cueDisplay()).toHaveClass("flex-1", "items-center", "justify-center");
     expect(within(cueDisplay()).getByText("a")).toHaveClass("text-center", "text-2xl", "font-bold", "text-white");
@@ -76,6 +77,9 @@ describe("PerformView list", () => {
     expect(divider).toHaveClass("border-0", "hover:bg-transparent");
     expect(divider.firstElementChild).toHaveAttribute("colspan", "2");
     expect(divider.firstElementChild).toHaveClass("p-0");
+    // Held at the left of the list and as wide as its visible part, however wide the table.
+    expect(screen.getByText("Epilogue").parentElement).toHaveClass("sticky", "left-0", "w-[100cqw]");
+    expect(document.querySelector('[data-slot="perform-list"]')).toHaveClass("@container");
     expect(screen.getByText("Epilogue")).toHaveClass(
       "text-xs", "font-semibold", "uppercase", "tracking-wider", "text-muted-foreground",
     );

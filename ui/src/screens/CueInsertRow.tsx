@@ -16,7 +16,7 @@ export const CueInsertRow = memo(function CueInsertRow({ position, onInsert, ind
       ref={measure}
       data-index={index}
       aria-rowindex={position + 1}
-      data-slot="cue-insert-row"
+      data-screen-slot="cue-insert-row"
       className="hover:bg-transparent"
     >
       <TableCell className="p-0">

@@ -33,7 +33,7 @@ export const CueRow = memo(function CueRow({ cue, position, startEditing, onShow
   }, []);
 
   return (
-    <TableRow ref={measure} data-index={index} aria-rowindex={position + 1} data-slot="cue-row">
+    <TableRow ref={measure} data-index={index} aria-rowindex={position + 1} data-screen-slot="cue-row">
       <TableCell className="px-2 py-0.5 font-mono text-xs break-words whitespace-normal">
         <div className="flex items-center gap-1">
           <div className="flex min-w-0 flex-1 items-center gap-1">

@@ -1,4 +1,5 @@
 import { Trash2Icon } from "lucide-react";
+import { useRef, useState } from "react";
 import {
   AlertDialog,
   AlertDialogAction,
@@ -37,18 +38,47 @@ export function DeleteButton({
     return <TooltipIconButton icon={Trash2Icon} tooltip={label} variant="destructive" onClick={onConfirm} />;
   }
   return (
+    <ConfirmedDeleteButton
+      label={label}
+      title={title}
+      description={description}
+      confirmLabel={confirmLabel}
+      onConfirm={onConfirm}
+    />
+  );
+}
+
+function ConfirmedDeleteButton({
+  label,
+  title,
+  description,
+  confirmLabel,
+  onConfirm,
+}: Required<Pick<DeleteButtonProps, "label" | "title" | "description" | "confirmLabel" | "onConfirm">>) {
+  const trigger = useRef<HTMLButtonElement>(null);
+  const [tooltipOpen, setTooltipOpen] = useState(false);
+  // The closing dialog gives the focus back to the button; the tooltip that focus would open
+  // stays shut, since what it named is over.
+  const returningFocus = useRef(false);
+  const giveFocusBack = (event: Event) => {
+    event.preventDefault();
+    returningFocus.current = true;
+    trigger.current?.focus();
+    returningFocus.current = false;
+  };
+  return (
     <AlertDialog>
-      <Tooltip>
+      <Tooltip open={tooltipOpen} onOpenChange={(open) => setTooltipOpen(open && !returningFocus.current)}>
         <TooltipTrigger asChild>
           <AlertDialogTrigger asChild>
-            <Button variant="destructive" size="icon-sm" aria-label={label}>
+            <Button ref={trigger} variant="destructive" size="icon-sm" aria-label={label}>
               <Trash2Icon aria-hidden />
             </Button>
           </AlertDialogTrigger>
         </TooltipTrigger>
         <TooltipContent>{label}</TooltipContent>
       </Tooltip>
-      <AlertDialogContent>
+      <AlertDialogContent onCloseAutoFocus={giveFocusBack}>
         <AlertDialogHeader>
           <AlertDialogTitle>{title}</AlertDialogTitle>
           <AlertDialogDescription>{description}</AlertDialogDescription>

@@ -98,7 +98,7 @@ function SectionTitleRow({ section, index, measure, startEditing, onShown, onChi
         <Tooltip>
           <TooltipTrigger asChild>
             {/* A disabled button takes no pointer events; its wrapper keeps the tooltip. */}
-            <span className="inline-flex" data-slot="add-child-disabled">
+            <span className="inline-flex" data-screen-slot="add-child-disabled">
               <Button variant="ghost" size="icon-sm" aria-label={addChildLabel} disabled>
                 <PlusIcon aria-hidden />
               </Button>

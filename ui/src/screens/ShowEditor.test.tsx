@@ -111,11 +111,101 @@ describe("deleting", () => {
     expect(store().show.sections[0].cues.map((c) => c.id)).toEqual(["k"]);
   });
 
+  it.each([
+    { close: "Cancel", keys: null },
+    { close: "Escape", keys: "{Escape}" },
+  ])("after Remove cue? closes by $close, no tooltip stays over the section's delete button", async ({ close, keys }) => {
+    const { user } = renderEditor(show(section("s", "Scene", [cue("c", "Hark")]), section("k", "Kept", [cue("k1", "x")])));
+    await user.click(sectionBlock("Scene").getByRole("button", { name: "Remove cue" }));
+    const question = screen.getByRole("alertdialog", { name: "Remove cue?" });
+    if (keys) await user.keyboard(keys);
+    else await user.click(within(question).getByRole("button", { name: close }));
+    await waitFor(() => expect(screen.queryByRole("alertdialog")).toBeNull());
+    // The focus is back on the button, as after any dialog; its tooltip is not.
+    expect(sectionBlock("Scene").getByRole("button", { name: "Remove cue" })).toHaveFocus();
+    expect(screen.queryByRole("tooltip")).toBeNull();
+    await user.click(sectionBlock("Scene").getByRole("button", { name: "Delete Scene" }));
+    expect(screen.getByRole("alertdialog", { name: "Delete Scene?" })).toBeInTheDocument();
+  });
+
+  it("a tooltip takes no pointer input and goes when the pointer leaves its trigger", async () => {
+    const { user } = renderEditor(show(section("s", "Scene", [cue("c", "Hark")])));
+    const remove = sectionBlock("Scene").getByRole("button", { name: "Remove cue" });
+    await user.hover(remove);
+    await screen.findByRole("tooltip");
+    expect(document.querySelector('[data-slot="tooltip-content"]')).toHaveClass("pointer-events-none");
+    await user.unhover(remove);
+    await waitFor(() => expect(screen.queryByRole("tooltip")).toBeNull());
+  });
+
   it("removing the last top-level section brings back the empty-show screen with the title kept", async () => {
     const { user } = renderEditor(show(section("only", "Only")));
     await user.click(sectionBlock("Only").getByRole("button", { name: "Delete Only" }));
     expect(screen.getByRole("heading", { name: "Start a new show" })).toBeInTheDocument();
     expect(store().show).toMatchObject({ title: "Hamlet", description: "A play", sections: [] });
+  });
+});
+
+describe("a show that replaces another", () => {
+  const file = (shown: Show) => ({ format: "kivo", version: 0, show: shown });
+  const sidebarEntry = (name: string) =>
+    within(document.querySelector('[data-slot="sidebar"]') as HTMLElement).getByRole("button", { name });
+  type User = ReturnType<typeof renderEditor>["user"];
+
+  // Each add leaves an id pending; the element leaves the view and comes back in a file that holds it.
+  it.each([
+    {
+      what: "a scene added, deleted, then opened again",
+      add: async (user: User) => {
+        await user.click(editor().getByRole("button", { name: "Add Scene" }));
+        await user.keyboard("Act Two{Enter}");
+        const added = store().show.sections[1];
+        await user.click(sectionBlock("Act Two").getByRole("button", { name: "Delete Act Two" }));
+        return show(section("s1", "Scene 1", [cue("c1", "Hark")]), added);
+      },
+      bringBack: async (user: User, shown: Show) => {
+        fakeShell.answer("load_show", () => ({ path: "/shows/hamlet.kivo", showFile: file(shown) }));
+        await user.click(sidebarEntry("Open"));
+      },
+    },
+    {
+      what: "a scene added, replaced by New, then imported",
+      add: async (user: User) => {
+        await user.click(editor().getByRole("button", { name: "Add Scene" }));
+        await user.keyboard("Act Two{Enter}");
+        const added = store().show.sections[1];
+        await user.click(sidebarEntry("New"));
+        await waitFor(() => expect(store().show.title).toBe("New Show"));
+        return show(section("s1", "Scene 1", [cue("c1", "Hark")]), added);
+      },
+      bringBack: async (user: User, shown: Show) => {
+        fakeShell.answer("import_pdf_show", () => file(shown));
+        await user.click(sidebarEntry("Import PDF"));
+      },
+    },
+    {
+      what: "a cue inserted, removed, then opened again",
+      add: async (user: User) => {
+        await user.click(sectionBlock("Scene 1").getByRole("button", { name: "Insert cue at position 1" }));
+        await user.keyboard("{Enter}");
+        const added = store().show.sections[0].cues[1];
+        await user.click(sectionBlock("Scene 1").getAllByRole("button", { name: "Remove cue" })[1]);
+        return show(section("s1", "Scene 1", [cue("c1", "Hark"), added]));
+      },
+      bringBack: async (user: User, shown: Show) => {
+        fakeShell.answer("load_show", () => ({ path: "/shows/hamlet.kivo", showFile: file(shown) }));
+        await user.click(sidebarEntry("Open"));
+      },
+    },
+  ])("$what opens no field by itself, and a click away leaves the show clean", async ({ add, bringBack }) => {
+    const { user } = renderEditor(show(section("s1", "Scene 1", [cue("c1", "Hark")])));
+    const shown = await add(user);
+    expect(editor().queryByRole("textbox")).toBeNull();
+    await bringBack(user, shown);
+    await waitFor(() => expect(store().show).toEqual(shown));
+    expect(editor().queryByRole("textbox")).toBeNull();
+    await user.click(editor().getByRole("heading", { level: 1 }).closest("header") as HTMLElement);
+    expect(store().isDirty).toBe(false);
   });
 });
 

@@ -31,6 +31,15 @@ describe("StartupDialog", () => {
     expect(document.querySelector('[data-slot="empty-show-screen"]')?.closest('[aria-hidden="true"]')).not.toBeNull();
   });
 
+  it("puts the first focus on New Show, so Enter starts a new show and no import", async () => {
+    const user = renderPage();
+    await waitFor(() => expect(screen.getByRole("button", { name: "New Show" })).toHaveFocus());
+    await user.keyboard("{Enter}");
+    await waitFor(() => expect(startDialog()).toBeNull());
+    expect(store().show.sections.map((s) => s.title)).toEqual(["Scene 1"]);
+    expect(fakeShell.callsOf("import_pdf_show")).toEqual([]);
+  });
+
   it.each([
     { how: "Escape", dismiss: (user: ReturnType<typeof userEvent.setup>) => user.keyboard("{Escape}") },
     {

@@ -1,4 +1,5 @@
 import { FilePlusCornerIcon, FolderOpenIcon, ScanTextIcon } from "lucide-react";
+import { useRef } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { useShowStore } from "@/store/showStore";
@@ -13,6 +14,7 @@ export interface StartupDialogProps {
 export function StartupDialog({ onCreate, onOpen, onImport }: StartupDialogProps) {
   const initialized = useShowStore((state) => state.initialized);
   const setInitialized = useShowStore((state) => state.setInitialized);
+  const newShowButton = useRef<HTMLButtonElement>(null);
 
   // Open and Import report their own failures and always resolve; a failed New keeps the
   // dialog up without a word, so the operator simply tries again.
@@ -28,7 +30,14 @@ export function StartupDialog({ onCreate, onOpen, onImport }: StartupDialogProps
 
   return (
     <Dialog open={!initialized} onOpenChange={(open) => !open && setInitialized()}>
-      <DialogContent data-slot="startup-dialog">
+      <DialogContent
+        data-screen-slot="startup-dialog"
+        // The primary action takes the first focus, so Enter starts a new show, not an import.
+        onOpenAutoFocus={(event) => {
+          event.preventDefault();
+          newShowButton.current?.focus();
+        }}
+      >
         <DialogHeader>
           <DialogTitle className="text-base">Welcome to kivo</DialogTitle>
           <DialogDescription>
@@ -44,7 +53,7 @@ export function StartupDialog({ onCreate, onOpen, onImport }: StartupDialogProps
             <FolderOpenIcon aria-hidden />
             Open Show
           </Button>
-          <Button onClick={run(onCreate)}>
+          <Button ref={newShowButton} onClick={run(onCreate)}>
             <FilePlusCornerIcon aria-hidden />
             New Show
           </Button>

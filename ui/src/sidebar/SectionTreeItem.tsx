@@ -8,7 +8,7 @@ import type { OutlineItem } from "@/sidebar/sidebarTree";
 export function SectionTreeItem({ item }: { item: OutlineItem }) {
   if (item.children === null) {
     return (
-      <SidebarMenuItem data-slot="outline-leaf">
+      <SidebarMenuItem data-screen-slot="outline-leaf">
         <div className={cn(menuEntryClasses, "cursor-default")}>
           <ScrollIcon aria-hidden />
           <span>{item.title}</span>
@@ -18,7 +18,7 @@ export function SectionTreeItem({ item }: { item: OutlineItem }) {
   }
   const { title, children } = item;
   return (
-    <SidebarMenuItem data-slot="outline-parent">
+    <SidebarMenuItem data-screen-slot="outline-parent">
       <Collapsible>
         <CollapsibleTrigger asChild>
           <SidebarMenuButton>

@@ -31,7 +31,7 @@ export function Sidebar({ children }: { children: ReactNode }) {
   }
 
   return (
-    <div data-slot="sidebar" data-state={state} className="group peer text-sidebar-foreground">
+    <div data-slot="sidebar" data-sidebar="sidebar" data-state={state} className="group peer text-sidebar-foreground">
       <div
         data-slot="sidebar-gap"
         className="relative w-(--sidebar-width) bg-transparent transition-[width] duration-200 ease-linear group-data-[state=collapsed]:w-0"
@@ -78,7 +78,7 @@ export function SidebarTrigger({ className }: { className?: string }) {
   const { toggleSidebar, isMobile } = useSidebar();
   if (!isMobile) return null;
   return (
-    <Button data-slot="sidebar-trigger" variant="ghost" size="icon-sm" className={className} onClick={toggleSidebar}>
+    <Button data-screen-slot="sidebar-trigger" variant="ghost" size="icon-sm" className={className} onClick={toggleSidebar}>
       <PanelLeftIcon aria-hidden />
       <span className="sr-only">Toggle Sidebar</span>
     </Button>
@@ -88,23 +88,23 @@ export function SidebarTrigger({ className }: { className?: string }) {
 export function SidebarInset({ className, ...props }: ComponentProps<"main">) {
   return (
     <main
-      data-slot="sidebar-inset"
       className={cn("relative flex w-full min-w-0 flex-1 flex-col bg-background", className)}
       {...props}
+      data-slot="sidebar-inset"
     />
   );
 }
 
 export function SidebarHeader({ className, ...props }: ComponentProps<"div">) {
-  return <div data-slot="sidebar-header" className={cn("flex flex-col gap-2 p-2", className)} {...props} />;
+  return <div className={cn("flex flex-col gap-2 p-2", className)} {...props} data-slot="sidebar-header" />;
 }
 
 export function SidebarContent({ className, ...props }: ComponentProps<"div">) {
   return (
     <div
-      data-slot="sidebar-content"
       className={cn("flex min-h-0 flex-1 flex-col gap-0 overflow-auto text-xs", className)}
       {...props}
+      data-slot="sidebar-content"
     />
   );
 }
@@ -127,11 +127,11 @@ export function SidebarGroup({ label, className, children }: { label: string; cl
 }
 
 export function SidebarMenu({ className, ...props }: ComponentProps<"ul">) {
-  return <ul data-slot="sidebar-menu" className={cn("flex w-full min-w-0 flex-col gap-1", className)} {...props} />;
+  return <ul className={cn("flex w-full min-w-0 flex-col gap-1", className)} {...props} data-slot="sidebar-menu" />;
 }
 
 export function SidebarMenuItem({ className, ...props }: ComponentProps<"li">) {
-  return <li data-slot="sidebar-menu-item" className={cn("group/menu-item relative", className)} {...props} />;
+  return <li className={cn("group/menu-item relative", className)} {...props} data-slot="sidebar-menu-item" />;
 }
 
 /** Shared look of every menu entry: a 2rem row with a 1rem icon and a label cut off with an ellipsis. */
@@ -145,9 +145,9 @@ export function SidebarMenuButton({ className, ...props }: ComponentProps<"butto
   return (
     <button
       type="button"
-      data-slot="sidebar-menu-button"
       className={cn(menuEntryClasses, menuEntryActiveClasses, className)}
       {...props}
+      data-slot="sidebar-menu-button"
     />
   );
 }
@@ -155,9 +155,9 @@ export function SidebarMenuButton({ className, ...props }: ComponentProps<"butto
 export function SidebarMenuSub({ className, ...props }: ComponentProps<"ul">) {
   return (
     <ul
-      data-slot="sidebar-menu-sub"
       className={cn("mx-3.5 flex min-w-0 flex-col gap-1 border-l border-sidebar-border px-2.5 py-0.5", className)}
       {...props}
+      data-slot="sidebar-menu-sub"
     />
   );
 }

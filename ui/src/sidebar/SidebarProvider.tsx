@@ -19,6 +19,13 @@ export function useSidebar(): SidebarContextValue {
   return context;
 }
 
+// A field in the sidebar that is hidden (or unmounted with the narrow panel) would keep its
+// working text out of sight or lose it; it ends as it does when it loses the focus, saved.
+function endEditInSidebar(): void {
+  const focused = document.activeElement;
+  if (focused instanceof HTMLElement && focused.closest('[data-sidebar="sidebar"]')) focused.blur();
+}
+
 export function SidebarProvider({ children }: { children: ReactNode }) {
   const isMobile = useIsMobile();
   // Each mounting starts open (wide) and closed (narrow); nothing of it is kept anywhere.
@@ -26,6 +33,7 @@ export function SidebarProvider({ children }: { children: ReactNode }) {
   const [openMobile, setOpenMobile] = useState(false);
 
   const toggleSidebar = useCallback(() => {
+    endEditInSidebar();
     if (isMobile) setOpenMobile((was) => !was);
     else setOpen((was) => !was);
   }, [isMobile]);

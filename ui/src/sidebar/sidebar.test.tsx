@@ -28,13 +28,13 @@ describe("the outline", () => {
     expect(sections.queryByText("A")).toBeNull();
 
     await user.click(act1);
-    expect(sections.getByText("A").closest('[data-slot="outline-leaf"]')).not.toBeNull();
+    expect(sections.getByText("A").closest('[data-screen-slot="outline-leaf"]')).not.toBeNull();
     expect(sections.queryByRole("button", { name: "A" })).toBeNull();
     expect(sections.queryByText("cue text")).toBeNull();
     const b = sections.getByRole("button", { name: "B" });
     expect(sections.queryByText("C")).toBeNull();
     await user.click(b);
-    expect(sections.getByText("C").closest('[data-slot="outline-leaf"]')).not.toBeNull();
+    expect(sections.getByText("C").closest('[data-screen-slot="outline-leaf"]')).not.toBeNull();
   });
 
   it("follows the editor at once", async () => {
@@ -69,6 +69,26 @@ describe("the keyboard toggle", () => {
     const field = screen.getByRole("textbox");
     expect(fireEvent.keyDown(field, { key: "b", code: "KeyB", ...modifier })).toBe(false);
     expect(sidebar()).toHaveAttribute("data-state", "expanded");
+  });
+
+  it.each([
+    { layout: "wide", width: 1024, keys: "{Control>}b{/Control}" },
+    { layout: "wide", width: 1024, keys: "{Meta>}b{/Meta}" },
+    { layout: "narrow", width: 600, keys: "{Control>}b{/Control}" },
+    { layout: "narrow", width: 600, keys: "{Meta>}b{/Meta}" },
+  ])("$keys in the $layout sidebar's title field hides the sidebar and keeps the title typed", async ({ width, keys }) => {
+    setWidth(width);
+    const { user } = renderEditor(show(section("a", "A")));
+    if (width < 768) await user.click(screen.getByRole("button", { name: "Toggle Sidebar" }));
+    const showGroup = () => group("Show");
+    await user.click(showGroup().getByRole("heading", { name: "Hamlet" }));
+    await user.keyboard("{End} Q2");
+    await user.keyboard(keys);
+    if (width < 768) await waitFor(() => expect(screen.queryByRole("dialog", { name: "Sidebar" })).toBeNull());
+    else expect(sidebar()).toHaveAttribute("data-state", "collapsed");
+    expect(screen.queryByRole("textbox")).toBeNull();
+    expect(store().show.title).toBe("Hamlet Q2");
+    expect(screen.getByRole("heading", { level: 1, name: "Hamlet Q2" })).toBeInTheDocument();
   });
 
   it.each([

@@ -8,16 +8,16 @@ import { cn } from "@/lib/utils";
 type ButtonLook = VariantProps<typeof buttonVariants>;
 
 export function AlertDialog(props: ComponentProps<typeof AlertDialogPrimitive.Root>) {
-  return <AlertDialogPrimitive.Root data-slot="alert-dialog" {...props} />;
+  return <AlertDialogPrimitive.Root {...props} data-slot="alert-dialog" />;
 }
 
 export function AlertDialogTrigger(props: ComponentProps<typeof AlertDialogPrimitive.Trigger>) {
-  return <AlertDialogPrimitive.Trigger data-slot="alert-dialog-trigger" {...props} />;
+  return <AlertDialogPrimitive.Trigger {...props} data-slot="alert-dialog-trigger" />;
 }
 
 export function AlertDialogOverlay({ className, ...props }: ComponentProps<typeof AlertDialogPrimitive.Overlay>) {
   return (
-    <AlertDialogPrimitive.Overlay data-slot="alert-dialog-overlay" className={cn(overlayClasses, className)} {...props} />
+    <AlertDialogPrimitive.Overlay className={cn(overlayClasses, className)} {...props} data-slot="alert-dialog-overlay" />
   );
 }
 
@@ -26,13 +26,13 @@ export function AlertDialogContent({ className, ...props }: ComponentProps<typeo
     <AlertDialogPrimitive.Portal data-slot="alert-dialog-portal">
       <AlertDialogOverlay />
       <AlertDialogPrimitive.Content
-        data-slot="alert-dialog-content"
         className={cn(
           "fixed top-1/2 left-1/2 z-50 grid w-full max-w-xs -translate-x-1/2 -translate-y-1/2 gap-3 rounded-lg bg-popover p-4 text-popover-foreground ring-1 ring-foreground/10 sm:max-w-sm",
           centredBoxMotion,
           className,
         )}
         {...props}
+        data-slot="alert-dialog-content"
       />
     </AlertDialogPrimitive.Portal>
   );
@@ -40,32 +40,32 @@ export function AlertDialogContent({ className, ...props }: ComponentProps<typeo
 
 export function AlertDialogHeader({ className, ...props }: ComponentProps<"div">) {
   return (
-    <div data-slot="alert-dialog-header" className={cn("flex flex-col gap-1 text-center sm:text-left", className)} {...props} />
+    <div className={cn("flex flex-col gap-1 text-center sm:text-left", className)} {...props} data-slot="alert-dialog-header" />
   );
 }
 
 export function AlertDialogFooter({ className, ...props }: ComponentProps<"div">) {
   return (
     <div
-      data-slot="alert-dialog-footer"
       className={cn("flex flex-col-reverse gap-2 sm:flex-row sm:justify-end", className)}
       {...props}
+      data-slot="alert-dialog-footer"
     />
   );
 }
 
 export function AlertDialogTitle({ className, ...props }: ComponentProps<typeof AlertDialogPrimitive.Title>) {
   return (
-    <AlertDialogPrimitive.Title data-slot="alert-dialog-title" className={cn("text-sm font-medium", className)} {...props} />
+    <AlertDialogPrimitive.Title className={cn("text-sm font-medium", className)} {...props} data-slot="alert-dialog-title" />
   );
 }
 
 export function AlertDialogDescription({ className, ...props }: ComponentProps<typeof AlertDialogPrimitive.Description>) {
   return (
     <AlertDialogPrimitive.Description
-      data-slot="alert-dialog-description"
       className={cn("text-xs/relaxed text-balance text-muted-foreground", className)}
       {...props}
+      data-slot="alert-dialog-description"
     />
   );
 }
@@ -78,11 +78,11 @@ export function AlertDialogAction({
 }: ComponentProps<typeof AlertDialogPrimitive.Action> & ButtonLook) {
   return (
     <AlertDialogPrimitive.Action
-      data-slot="alert-dialog-action"
       data-variant={variant}
       data-size={size}
       className={cn(buttonVariants({ variant, size }), className)}
       {...props}
+      data-slot="alert-dialog-action"
     />
   );
 }
@@ -94,11 +94,11 @@ export function AlertDialogCancel({
 }: ComponentProps<typeof AlertDialogPrimitive.Cancel> & Pick<ButtonLook, "size">) {
   return (
     <AlertDialogPrimitive.Cancel
-      data-slot="alert-dialog-cancel"
       data-variant="outline"
       data-size={size}
       className={cn(buttonVariants({ variant: "outline", size }), className)}
       {...props}
+      data-slot="alert-dialog-cancel"
     />
   );
 }

@@ -38,11 +38,11 @@ export function Button({ className, variant = "default", size = "default", asChi
   const Component = asChild ? Slot : "button";
   return (
     <Component
+      className={cn(buttonVariants({ variant, size }), className)}
+      {...props}
       data-slot="button"
       data-variant={variant}
       data-size={size}
-      className={cn(buttonVariants({ variant, size }), className)}
-      {...props}
     />
   );
 }

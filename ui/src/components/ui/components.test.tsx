@@ -339,6 +339,61 @@ describe("the look of each block", () => {
   });
 });
 
+describe("a screen naming a block's element", () => {
+  it.each([
+    { slot: "button", ui: <Button data-slot="mine" data-screen-slot="mine">Go</Button> },
+    {
+      slot: "button",
+      ui: (
+        <TooltipProvider>
+          <Tooltip>
+            <TooltipTrigger asChild>
+              <Button data-screen-slot="mine">Go</Button>
+            </TooltipTrigger>
+            <TooltipContent>Tip</TooltipContent>
+          </Tooltip>
+        </TooltipProvider>
+      ),
+    },
+    { slot: "input", ui: <Input aria-label="Cue" data-slot="mine" data-screen-slot="mine" /> },
+    {
+      slot: "table-row",
+      ui: (
+        <table>
+          <tbody>
+            <TableRow data-slot="mine" data-screen-slot="mine" />
+          </tbody>
+        </table>
+      ),
+    },
+    {
+      slot: "dialog-content",
+      ui: (
+        <Dialog open>
+          <DialogContent data-slot="mine" data-screen-slot="mine">
+            <DialogTitle>Welcome to kivo</DialogTitle>
+            <DialogDescription>Start a new show.</DialogDescription>
+          </DialogContent>
+        </Dialog>
+      ),
+    },
+    {
+      slot: "sheet-content",
+      ui: (
+        <Sheet open>
+          <SheetContent data-slot="mine" data-screen-slot="mine">
+            <SheetTitle>About</SheetTitle>
+            <SheetDescription>kivo</SheetDescription>
+          </SheetContent>
+        </Sheet>
+      ),
+    },
+  ])("keeps the block's own data-slot $slot beside the screen's name", ({ slot, ui }) => {
+    render(ui);
+    expect(document.querySelector('[data-screen-slot="mine"]')).toHaveAttribute("data-slot", slot);
+  });
+});
+
 describe("ProgressBar", () => {
   it.each([
     { value: 0, transform: "translateX(-100%)" },

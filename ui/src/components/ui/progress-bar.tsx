@@ -6,10 +6,10 @@ export function ProgressBar({ className, value, ...props }: ComponentProps<typeo
   const percent = value ?? 0;
   return (
     <ProgressPrimitive.Root
-      data-slot="progress"
       value={value}
       className={cn("relative h-1 w-full overflow-hidden rounded-full bg-muted", className)}
       {...props}
+      data-slot="progress"
     >
       <ProgressPrimitive.Indicator
         data-slot="progress-indicator"

@@ -10,7 +10,6 @@ export function Separator({
 }: ComponentProps<typeof SeparatorPrimitive.Root>) {
   return (
     <SeparatorPrimitive.Root
-      data-slot="separator"
       decorative={decorative}
       orientation={orientation}
       className={cn(
@@ -18,6 +17,7 @@ export function Separator({
         className,
       )}
       {...props}
+      data-slot="separator"
     />
   );
 }

@@ -21,19 +21,19 @@ export const sheetContentVariants = cva(
 );
 
 export function Sheet(props: ComponentProps<typeof DialogPrimitive.Root>) {
-  return <DialogPrimitive.Root data-slot="sheet" {...props} />;
+  return <DialogPrimitive.Root {...props} data-slot="sheet" />;
 }
 
 export function SheetTrigger(props: ComponentProps<typeof DialogPrimitive.Trigger>) {
-  return <DialogPrimitive.Trigger data-slot="sheet-trigger" {...props} />;
+  return <DialogPrimitive.Trigger {...props} data-slot="sheet-trigger" />;
 }
 
 export function SheetClose(props: ComponentProps<typeof DialogPrimitive.Close>) {
-  return <DialogPrimitive.Close data-slot="sheet-close" {...props} />;
+  return <DialogPrimitive.Close {...props} data-slot="sheet-close" />;
 }
 
 export function SheetOverlay({ className, ...props }: ComponentProps<typeof DialogPrimitive.Overlay>) {
-  return <DialogPrimitive.Overlay data-slot="sheet-overlay" className={cn(overlayClasses, className)} {...props} />;
+  return <DialogPrimitive.Overlay className={cn(overlayClasses, className)} {...props} data-slot="sheet-overlay" />;
 }
 
 export type SheetContentProps = ComponentProps<typeof DialogPrimitive.Content> & {
@@ -46,10 +46,10 @@ export function SheetContent({ className, children, side = "right", showCloseBut
     <DialogPrimitive.Portal data-slot="sheet-portal">
       <SheetOverlay />
       <DialogPrimitive.Content
-        data-slot="sheet-content"
         data-side={side}
         className={cn(sheetContentVariants({ side }), className)}
         {...props}
+        data-slot="sheet-content"
       >
         {children}
         {showCloseButton && (
@@ -66,15 +66,15 @@ export function SheetContent({ className, children, side = "right", showCloseBut
 }
 
 export function SheetHeader({ className, ...props }: ComponentProps<"div">) {
-  return <div data-slot="sheet-header" className={cn("flex flex-col gap-1.5 p-6", className)} {...props} />;
+  return <div className={cn("flex flex-col gap-1.5 p-6", className)} {...props} data-slot="sheet-header" />;
 }
 
 export function SheetTitle({ className, ...props }: ComponentProps<typeof DialogPrimitive.Title>) {
   return (
     <DialogPrimitive.Title
-      data-slot="sheet-title"
       className={cn("text-sm font-medium text-foreground", className)}
       {...props}
+      data-slot="sheet-title"
     />
   );
 }
@@ -82,9 +82,9 @@ export function SheetTitle({ className, ...props }: ComponentProps<typeof Dialog
 export function SheetDescription({ className, ...props }: ComponentProps<typeof DialogPrimitive.Description>) {
   return (
     <DialogPrimitive.Description
-      data-slot="sheet-description"
       className={cn("text-xs/relaxed text-muted-foreground", className)}
       {...props}
+      data-slot="sheet-description"
     />
   );
 }

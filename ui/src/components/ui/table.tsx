@@ -4,28 +4,28 @@ import { cn } from "@/lib/utils";
 export function Table({ className, ...props }: ComponentProps<"table">) {
   return (
     <div data-slot="table-container" className="relative w-full overflow-x-auto">
-      <table data-slot="table" className={cn("w-full caption-bottom text-xs", className)} {...props} />
+      <table className={cn("w-full caption-bottom text-xs", className)} {...props} data-slot="table" />
     </div>
   );
 }
 
 export function TableHeader({ className, ...props }: ComponentProps<"thead">) {
-  return <thead data-slot="table-header" className={cn("[&_tr]:border-b", className)} {...props} />;
+  return <thead className={cn("[&_tr]:border-b", className)} {...props} data-slot="table-header" />;
 }
 
 export function TableBody({ className, ...props }: ComponentProps<"tbody">) {
-  return <tbody data-slot="table-body" className={cn("[&_tr:last-child]:border-0", className)} {...props} />;
+  return <tbody className={cn("[&_tr:last-child]:border-0", className)} {...props} data-slot="table-body" />;
 }
 
 export function TableRow({ className, ...props }: ComponentProps<"tr">) {
   return (
     <tr
-      data-slot="table-row"
       className={cn(
         "border-b transition-colors hover:bg-muted/50 has-[[aria-expanded=true]]:bg-muted/50",
         className,
       )}
       {...props}
+      data-slot="table-row"
     />
   );
 }
@@ -33,13 +33,13 @@ export function TableRow({ className, ...props }: ComponentProps<"tr">) {
 export function TableHead({ className, ...props }: ComponentProps<"th">) {
   return (
     <th
-      data-slot="table-head"
       className={cn("h-10 px-2 text-left align-middle font-medium whitespace-nowrap text-foreground", className)}
       {...props}
+      data-slot="table-head"
     />
   );
 }
 
 export function TableCell({ className, ...props }: ComponentProps<"td">) {
-  return <td data-slot="table-cell" className={cn("p-2 align-middle whitespace-nowrap", className)} {...props} />;
+  return <td className={cn("p-2 align-middle whitespace-nowrap", className)} {...props} data-slot="table-cell" />;
 }
