@@ -98,8 +98,9 @@ Reference sequential_reference(const std::string& bytes) {
             auto bitmap = pdfium::Bitmap::create(size->width, size->height, pdfium::BITMAP_BGRA);
             bitmap->fill(0, 0, size->width, size->height, 0xFFFFFFFF);
             page->render(*bitmap, size->width, size->height, 0x11);
-            images.push_back({std::uint32_t(size->width), std::uint32_t(size->height), PixelLayout::rgba8,
-                              *bitmap->packed_pixels(size->width, size->height)});
+            const auto rows = bitmap->rows(size->width, size->height);
+            images.push_back(compact_page_image(rows->data, std::uint32_t(size->width), std::uint32_t(size->height),
+                                                rows->stride));
         }
     }
     const double rendering = seconds_since(start);

@@ -43,3 +43,7 @@ endif()
 kivo_add_test(import_invoke_test SOURCES import_invoke.cpp LIBS kivo_import_fixtures nlohmann_json::nlohmann_json)
 target_compile_definitions(import_invoke_test PRIVATE KIVO_INVOKE_PATH="$<TARGET_FILE:kivo-invoke>")
 add_dependencies(import_invoke_test kivo-invoke)
+
+# Allocation failures, made by the test program's own operator new.
+kivo_add_test(import_out_of_memory_test SOURCES import_out_of_memory.cpp
+  LIBS kivo_commands kivo_import kivo_dialogs kivo_import_fixtures)

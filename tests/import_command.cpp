@@ -149,6 +149,43 @@ TEST_F(ImportFile, ScannedPlayIsRecognisedPageByPage) {
                                   {"ocr-import-progress classify 1/1"}}));
 }
 
+const std::vector<std::string> NUMBERS = {"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE", "TEN"};
+const std::vector<std::string> SPEECHES = {
+    "NURSE: Good morning, my lady, the tea is ready.",
+    "GUARD: Who goes there at this hour of the night?",
+    "NURSE: Farewell, and mind the cups on the table.",
+};
+
+// Act `act` on a page of its own; later acts have fewer lines, so later pages are read
+// sooner than earlier ones.
+fixtures::PageLines act_page(std::size_t act, std::size_t acts) {
+    fixtures::PageLines lines = {"ACT " + NUMBERS[act], "SCENE 1"};
+    for (std::size_t i = 0; i < 3 * (acts - act); ++i) lines.push_back(SPEECHES[i % SPEECHES.size()]);
+    return lines;
+}
+
+TEST_F(ImportFile, PagesReadWhileLaterPagesRenderKeepTheirOrderAndEvents) {
+    constexpr std::size_t acts = 10;
+    std::vector<fixtures::PageLines> pages;
+    nlohmann::json sections = nlohmann::json::array();
+    for (std::size_t act = 0; act < acts; ++act) {
+        pages.push_back(act_page(act, acts));
+        std::vector<std::string> cues;
+        for (std::size_t i = 0; i < 3 * (acts - act); ++i) {
+            const auto& speech = SPEECHES[i % SPEECHES.size()];
+            cues.push_back(speech.substr(speech.find(": ") + 2));
+        }
+        sections.push_back(section("ACT " + NUMBERS[act], {scene("SCENE 1", cues)}, {}));
+    }
+    const auto run = import("Acts.pdf", fixtures::scanned_pdf(pages));
+    ASSERT_TRUE(run.answer) << run.answer.error();
+    EXPECT_EQ(without_ids(nlohmann::json::parse(*run.answer)), show_file("Acts", sections));
+    EXPECT_EQ(run.events, concat({{"ocr-import-progress detect 1/1"},
+                                  phase_run("render", acts),
+                                  phase_run("ocr", acts),
+                                  {"ocr-import-progress classify 1/1"}}));
+}
+
 struct DrawnCase {
     const char* name;
     std::string bytes;
@@ -203,8 +240,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "Failed to open PDF: password required or incorrect password", {"ocr-import-progress detect 1/1"}},
         // 1650 pixels wide keeps the aspect ratio: far more pixels than a bitmap may hold.
         FailureCase{"bitmap_too_large", fixtures::sized_page_pdf("1", "14400"),
-                    "Failed to render page 1: PDFium could not make a 1650x23760000 bitmap",
+                    "Failed to render page 1: a page of 1 x 14400 points renders to 1650x23760000 pixels, "
+                    "more than the 32768 pixels a side that OCR reads",
                     {"ocr-import-progress detect 1/1"}},
+        // Pages taller than the engine reads are refused from their size, before rendering.
+        FailureCase{"tall_page", fixtures::sized_page_pdf("612", "99208"),
+                    "Failed to render page 1: a page of 612 x 99208 points renders to 1650x267473 pixels, "
+                    "more than the 32768 pixels a side that OCR reads",
+                    {"ocr-import-progress detect 1/1"}},
+        FailureCase{"one_pixel_over_the_limit", fixtures::sized_page_pdf("612", "12154.5"),
+                    "Failed to render page 1: a page of 612 x 12154.5 points renders to 1650x32769 pixels, "
+                    "more than the 32768 pixels a side that OCR reads",
+                    {"ocr-import-progress detect 1/1"}},
+        // Pages 1 and 2 are being read while page 3 fails: the answer is page 3's, as if
+        // nothing had been read.
+        FailureCase{"tall_page_3_of_10", fixtures::scanned_pdf_with_blank_page(
+                                              std::vector<fixtures::PageLines>(9, act_page(0, 3)), 3, 612, 99208),
+                    "Failed to render page 3: a page of 612 x 99208 points renders to 1650x267473 pixels, "
+                    "more than the 32768 pixels a side that OCR reads",
+                    {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/10",
+                     "ocr-import-progress render 2/10"}},
+        FailureCase{"page_3_of_10_missing_after_printed_pages", fixtures::missing_page_pdf(10, 3, act_page(0, 3)),
+                    "Failed to access page 3: the page could not be loaded",
+                    {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/10",
+                     "ocr-import-progress render 2/10"}},
         FailureCase{"missing_page", fixtures::missing_page_pdf(),
                     "Failed to access page 2: the page could not be loaded",
                     {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/3"}},

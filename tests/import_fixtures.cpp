@@ -86,6 +86,19 @@ std::string stream_object(const std::string& dict, const std::string& data) {
     return fmt::format("<< {} /Length {} >>\nstream\n{}\nendstream", dict, data.size(), data);
 }
 
+// 200 dots per inch, about what a script scanned for reading would have.
+void paint_scan(cairo_t* cr, const PageLines& lines) {
+    constexpr double scale = 200.0 / 72.0;
+    cairo_surface_t* image =
+        raster_of(lines, scale, static_cast<int>(page_width * scale), static_cast<int>(page_height * scale));
+    cairo_save(cr);
+    cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(image);
+}
+
 }  // namespace
 
 std::string text_layer_pdf(const std::vector<PageLines>& pages) {
@@ -93,17 +106,23 @@ std::string text_layer_pdf(const std::vector<PageLines>& pages) {
 }
 
 std::string scanned_pdf(const std::vector<PageLines>& pages) {
-    // 200 dots per inch, about what a script scanned for reading would have.
-    constexpr double scale = 200.0 / 72.0;
-    return draw_pdf(pages, [&](cairo_t* cr, const PageLines& lines) {
-        cairo_surface_t* image = raster_of(lines, scale, static_cast<int>(page_width * scale),
-                                           static_cast<int>(page_height * scale));
-        cairo_save(cr);
-        cairo_scale(cr, 1.0 / scale, 1.0 / scale);
-        cairo_set_source_surface(cr, image, 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        cairo_surface_destroy(image);
+    return draw_pdf(pages, paint_scan);
+}
+
+std::string scanned_pdf_with_blank_page(const std::vector<PageLines>& pages, std::size_t number, double width,
+                                        double height) {
+    std::vector<PageLines> all = pages;
+    all.insert(all.begin() + static_cast<std::ptrdiff_t>(number - 1), PageLines{});
+    std::size_t page = 0;
+    return draw_pdf(all, [&](cairo_t* cr, const PageLines& lines) {
+        ++page;
+        cairo_surface_t* surface = cairo_get_target(cr);
+        if (page == number) {
+            cairo_pdf_surface_set_size(surface, width, height);
+            return;
+        }
+        cairo_pdf_surface_set_size(surface, page_width, page_height);
+        paint_scan(cr, lines);
     });
 }
 
@@ -196,15 +215,24 @@ std::string sized_page_pdf(const std::string& width, const std::string& height) 
         "");
 }
 
-std::string missing_page_pdf(int pages, int missing) {
+std::string missing_page_pdf(int pages, int missing, const PageLines& lines) {
+    // Objects: catalog, page tree, the pages, then one content stream and the font.
+    const int content = pages + 3;
+    const int font = pages + 4;
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
     std::string kids;
     for (int i = 0; i < pages; ++i) kids += fmt::format("{}{} 0 R", i ? " " : "", i + 3);
     objects.push_back(fmt::format("<< /Type /Pages /Kids [{}] /Count {} >>", kids, pages));
     for (int i = 1; i <= pages; ++i) {
         objects.push_back(i == missing ? "null"
-                                       : "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> >>");
+                                       : fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                                                     "/Contents {} 0 R /Resources << /Font << /F1 {} 0 R >> >> >>",
+                                                     content, font));
     }
+    std::string text = fmt::format("BT /F1 {} Tf {} TL {} {} Td", font_size, line_gap, margin, page_height - margin);
+    for (const auto& line : lines) text += fmt::format(" ({}) '", line);
+    objects.push_back(stream_object("", text + " ET"));
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     return assemble_pdf(objects, "");
 }
 

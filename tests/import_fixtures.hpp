@@ -15,6 +15,10 @@ std::string text_layer_pdf(const std::vector<PageLines>& pages);
 // The same pages rendered to pixels first and painted as one image per page: no text
 // layer, as a scanner would make it.
 std::string scanned_pdf(const std::vector<PageLines>& pages);
+// The scanned pages with a blank page of `width` x `height` points put in as page
+// number `number` (from 1), the others following it.
+std::string scanned_pdf_with_blank_page(const std::vector<PageLines>& pages, std::size_t number, double width,
+                                        double height);
 // A US letter page of lines drawn 1650 pixels wide, as the import renders a page:
 // 8-bit R, G, B, A rows without padding.
 struct RgbaImage {
@@ -36,7 +40,8 @@ std::string password_pdf();
 std::string zero_page_pdf();
 // One empty page with the given media box size in points.
 std::string sized_page_pdf(const std::string& width, const std::string& height);
-// `pages` pages declared, the object of page number `missing` (from 1) missing.
-std::string missing_page_pdf(int pages = 3, int missing = 2);
+// `pages` pages declared, the object of page number `missing` (from 1) missing; every
+// other page shows `lines` in Helvetica.
+std::string missing_page_pdf(int pages = 3, int missing = 2, const PageLines& lines = {});
 
 }  // namespace kivo::fixtures

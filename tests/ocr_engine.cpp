@@ -85,8 +85,20 @@ TEST(RecognizePageText, BlankPageGivesEmptyText) {
     EXPECT_EQ(*text, "");
 }
 
-TEST(RecognizePageText, ReadsPrintedLinesInOrder) {
-    auto text = recognize_page_text(page_of(fixtures::rendered_page({
+// The page as rendered (RGBA) and as the import keeps it (grey, its pixels being grey).
+PageImage compact_page_of(const fixtures::RgbaImage& image) {
+    return compact_page_image(image.rgba.data(), image.width, image.height, std::size_t{image.width} * 4);
+}
+
+struct LayoutCase {
+    const char* name;
+    PageImage (*make)(const fixtures::RgbaImage&);
+};
+
+class PrintedLines : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PrintedLines, AreReadInOrder) {
+    auto text = recognize_page_text(GetParam().make(fixtures::rendered_page({
         "ACT I",
         "HAMLET: To be, or not to be, that is the question.",
         "OPHELIA: Good my lord, how does your honour?",
@@ -97,6 +109,41 @@ TEST(RecognizePageText, ReadsPrintedLinesInOrder) {
               "HAMLET: To be, or not to be, that is the question.\n"
               "OPHELIA: Good my lord, how does your honour?");
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PrintedLines,
+                         ::testing::Values(LayoutCase{"rgba8", page_of}, LayoutCase{"compact", compact_page_of}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CompactCase {
+    const char* name;
+    std::uint32_t width;
+    std::vector<std::uint8_t> rows;  // two rows, each `width` R, G, B, A pixels and 4 bytes of padding
+    PixelLayout layout;
+    std::vector<std::uint8_t> pixels;
+};
+
+class CompactImage : public ::testing::TestWithParam<CompactCase> {};
+
+TEST_P(CompactImage, IsGreyWhenEveryPixelIsElseRgb) {
+    const auto& c = GetParam();
+    const std::size_t stride = std::size_t{c.width} * 4 + 4;
+    const auto image = compact_page_image(c.rows.data(), c.width, 2, stride);
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, 2u);
+    EXPECT_EQ(image.layout, c.layout);
+    EXPECT_EQ(image.pixels, c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, CompactImage,
+    ::testing::Values(
+        CompactCase{"grey", 2, {0, 0, 0, 255, 9, 9, 9, 255, 1, 2, 3, 4, 255, 255, 255, 255, 77, 77, 77, 255, 5, 6, 7, 8},
+                    PixelLayout::gray8, {0, 9, 255, 77}},
+        // One coloured pixel in the last row makes the whole page RGB.
+        CompactCase{"one_coloured_pixel", 2,
+                    {0, 0, 0, 255, 9, 9, 9, 255, 1, 2, 3, 4, 255, 255, 255, 255, 77, 78, 77, 255, 5, 6, 7, 8},
+                    PixelLayout::rgb8, {0, 0, 0, 9, 9, 9, 255, 255, 255, 77, 78, 77}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecognizePageText, GivesOnlyPrintableAscii) {
     auto text = recognize_page_text(page_of(fixtures::rendered_page({

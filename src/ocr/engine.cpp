@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <mutex>
+#include <new>
+#include <vector>
 
 #include <fmt/format.h>
 #include <tesseract/baseapi.h>
@@ -117,20 +119,21 @@ const std::expected<OcrEngine, std::string>& force_ocr_engine() {
     return OCR_ENGINE.get_or_init(init_ocr_engine);
 }
 
-std::expected<std::string, std::string> recognize_page_text(const PageImage& image) {
+// The page's text; an allocation that fails anywhere in here throws std::bad_alloc.
+static std::expected<std::string, std::string> recognize(const PageImage& image) {
     const auto& engine = force_ocr_engine();
     if (!engine) return std::unexpected(engine.error());
 
-    auto rgb = to_rgb8(image);
-    if (!rgb) return std::unexpected(fmt::format("Failed to prepare image for OCR: {}", rgb.error()));
+    std::vector<std::uint8_t> converted;
+    auto pixels = engine_pixels(image, converted);
+    if (!pixels) return std::unexpected(fmt::format("Failed to prepare image for OCR: {}", pixels.error()));
     if (image.width == 0 || image.height == 0) {
         return std::unexpected(fmt::format("Failed to prepare image for OCR: an image of {}x{} pixels has no pixels",
                                            image.width, image.height));
     }
-    constexpr std::uint32_t max_side = 1u << 15;  // Tesseract counts in 16-bit coordinates
-    if (image.width > max_side || image.height > max_side) {
+    if (image.width > MAX_PAGE_SIDE || image.height > MAX_PAGE_SIDE) {
         return std::unexpected(fmt::format("Failed to prepare image for OCR: an image of {}x{} pixels is larger than {}x{}",
-                                           image.width, image.height, max_side, max_side));
+                                           image.width, image.height, MAX_PAGE_SIDE, MAX_PAGE_SIDE));
     }
 
     if (!thread_tesseract) {
@@ -140,7 +143,8 @@ std::expected<std::string, std::string> recognize_page_text(const PageImage& ima
     }
     auto& api = *thread_tesseract;
     const int width = static_cast<int>(image.width);
-    api.SetImage(rgb->data(), width, static_cast<int>(image.height), 3, width * 3);
+    api.SetImage(pixels->data, width, static_cast<int>(image.height), pixels->bytes_per_pixel,
+                 width * pixels->bytes_per_pixel);
     if (api.Recognize(nullptr) != 0) {
         api.Clear();
         return std::unexpected(std::string("OCR failed: Tesseract could not recognise the page"));
@@ -148,6 +152,18 @@ std::expected<std::string, std::string> recognize_page_text(const PageImage& ima
     std::string text = collect_lines(api);
     api.Clear();
     return text;
+}
+
+std::expected<std::string, std::string> recognize_page_text(const PageImage& image) {
+    try {
+        return recognize(image);
+    } catch (const std::bad_alloc&) {
+        // Tesseract may have given up half way through the page: this thread makes a fresh
+        // instance next time.
+        thread_tesseract.reset();
+        return std::unexpected(fmt::format("OCR failed: not enough memory to recognise a page of {}x{} pixels",
+                                           image.width, image.height));
+    }
 }
 
 }  // namespace kivo::ocr

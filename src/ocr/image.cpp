@@ -50,6 +50,16 @@ std::uint8_t channel_at(const std::uint8_t* p, PixelLayout layout) {
     }
 }
 
+std::expected<void, std::string> check_pixel_count(const PageImage& image) {
+    const auto layout_info = info(image.layout);
+    const std::size_t pixels = std::size_t{image.width} * image.height;
+    if (image.pixels.size() != pixels * layout_info.channels * layout_info.channel_size) {
+        return std::unexpected(fmt::format("{} bytes of pixel data do not make a {}x{} image",
+                                           image.pixels.size(), image.width, image.height));
+    }
+    return {};
+}
+
 }  // namespace
 
 std::size_t bytes_per_pixel(PixelLayout layout) {
@@ -58,12 +68,9 @@ std::size_t bytes_per_pixel(PixelLayout layout) {
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> to_rgb8(const PageImage& image) {
+    if (auto checked = check_pixel_count(image); !checked) return std::unexpected(checked.error());
     const std::size_t pixels = std::size_t{image.width} * image.height;
     const std::size_t stride = bytes_per_pixel(image.layout);
-    if (image.pixels.size() != pixels * stride) {
-        return std::unexpected(fmt::format("{} bytes of pixel data do not make a {}x{} image",
-                                           image.pixels.size(), image.width, image.height));
-    }
     std::vector<std::uint8_t> rgb(pixels * 3);
     if (image.layout == PixelLayout::rgba8) {
         for (std::size_t i = 0; i < pixels; ++i) {
@@ -84,6 +91,41 @@ std::expected<std::vector<std::uint8_t>, std::string> to_rgb8(const PageImage& i
         }
     }
     return rgb;
+}
+
+std::expected<EnginePixels, std::string> engine_pixels(const PageImage& image, std::vector<std::uint8_t>& converted) {
+    if (auto checked = check_pixel_count(image); !checked) return std::unexpected(checked.error());
+    if (image.layout == PixelLayout::gray8) return EnginePixels{image.pixels.data(), 1};
+    if (image.layout == PixelLayout::rgb8) return EnginePixels{image.pixels.data(), 3};
+    auto rgb = to_rgb8(image);
+    if (!rgb) return std::unexpected(std::move(rgb.error()));
+    converted = std::move(*rgb);
+    return EnginePixels{converted.data(), 3};
+}
+
+PageImage compact_page_image(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,
+                             std::size_t stride) {
+    bool grey = true;
+    for (std::uint32_t y = 0; y < height && grey; ++y) {
+        const std::uint8_t* p = rgba + stride * y;
+        for (std::uint32_t x = 0; x < width; ++x, p += 4) {
+            if (p[0] != p[1] || p[0] != p[2]) {
+                grey = false;
+                break;
+            }
+        }
+    }
+    const std::size_t channels = grey ? 1 : 3;
+    PageImage image{width, height, grey ? PixelLayout::gray8 : PixelLayout::rgb8, {}};
+    image.pixels.resize(std::size_t{width} * height * channels);
+    std::uint8_t* out = image.pixels.data();
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* p = rgba + stride * y;
+        for (std::uint32_t x = 0; x < width; ++x, p += 4) {
+            for (std::size_t c = 0; c < channels; ++c) *out++ = p[c];
+        }
+    }
+    return image;
 }
 
 }  // namespace kivo::ocr

@@ -386,7 +386,7 @@ void Bitmap::fill(int left, int top, int width, int height, std::uint32_t argb) 
     locked(bound.bitmap_fill_rect, handle_, left, top, width, height, static_cast<unsigned long>(argb));
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> Bitmap::packed_pixels(int width, int height) const {
+std::expected<Bitmap::Rows, std::string> Bitmap::rows(int width, int height) const {
     std::lock_guard lock(pdfium_lock);
     const auto* buffer = static_cast<const std::uint8_t*>(bound.bitmap_get_buffer(handle_));
     const int have_width = bound.bitmap_get_width(handle_);
@@ -398,12 +398,7 @@ std::expected<std::vector<std::uint8_t>, std::string> Bitmap::packed_pixels(int 
                                            buffer ? have_width : 0, buffer ? have_height : 0, stride,
                                            width, height));
     }
-    const std::size_t row = std::size_t(width) * 4;
-    std::vector<std::uint8_t> pixels(row * std::size_t(height));
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(pixels.data() + row * std::size_t(y), buffer + std::size_t(stride) * std::size_t(y), row);
-    }
-    return pixels;
+    return Rows{buffer, static_cast<std::size_t>(stride)};
 }
 
 }  // namespace pdfium

@@ -93,9 +93,14 @@ public:
     ~Bitmap();
 
     void fill(int left, int top, int width, int height, std::uint32_t argb) const;
-    // The pixel rows, tightly packed (the library's stride removed); fails with the
-    // reason as text when the buffer does not hold `width` x `height` pixels of 4 bytes.
-    std::expected<std::vector<std::uint8_t>, std::string> packed_pixels(int width, int height) const;
+    // The library's buffer, valid while the bitmap lives: `height` rows of 4-byte pixels,
+    // `stride` bytes apart. Fails with the reason as text when the buffer does not hold
+    // `width` x `height` pixels.
+    struct Rows {
+        const std::uint8_t* data;
+        std::size_t stride;
+    };
+    std::expected<Rows, std::string> rows(int width, int height) const;
     void* handle() const { return handle_; }
 
 private:

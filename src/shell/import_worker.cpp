@@ -3,20 +3,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include <fmt/format.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page.h>
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include "ocr/engine.hpp"
+#include "ocr/image.hpp"
 #include "ocr/pdfium.hpp"
 #include "platform/text/text.hpp"
 #include "shell/import.hpp"
@@ -55,91 +58,193 @@ void silence_poppler() {
     std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
 }
 
-std::expected<std::vector<ocr::PageImage>, std::string> render_pages(const ocr::pdfium::Document& document,
-                                                                     const EventSink& emit) {
-    const int pages = document.page_count();
-    std::vector<ocr::PageImage> images;
-    if (pages <= 0) return images;
-    images.reserve(static_cast<std::size_t>(pages));
-    for (int i = 0; i < pages; ++i) {
-        const int number = i + 1;
-        auto page = document.load_page(i);
-        if (!page) return std::unexpected(fmt::format("Failed to access page {}: {}", number, page.error()));
-        const float w = page->width();
-        const float h = page->height();
-        const auto size = ocr_render_size(w, h);
-        if (!size) {
-            return std::unexpected(fmt::format("Failed to render page {}: a page of {} x {} points gives no bitmap size",
-                                               number, w, h));
-        }
-        auto bitmap = ocr::pdfium::Bitmap::create(size->width, size->height, ocr::pdfium::BITMAP_BGRA);
-        if (!bitmap) return std::unexpected(fmt::format("Failed to render page {}: {}", number, bitmap.error()));
-        bitmap->fill(0, 0, size->width, size->height, RENDER_FILL_WHITE);
-        page->render(*bitmap, size->width, size->height, RENDER_FLAGS);
-        if (document.has_form()) document.draw_form_fields(*bitmap, *page, size->width, size->height, RENDER_FLAGS);
-        // The reversed byte order already gives R, G, B, A: the rows only lose their padding.
-        auto pixels = bitmap->packed_pixels(size->width, size->height);
-        if (!pixels) return std::unexpected(fmt::format("Failed to read rendered page {}: {}", number, pixels.error()));
-        images.push_back(ocr::PageImage{static_cast<std::uint32_t>(size->width),
-                                        static_cast<std::uint32_t>(size->height), ocr::PixelLayout::rgba8,
-                                        std::move(*pixels)});
-        emit_phase(emit, "render", number, static_cast<std::size_t>(pages));
+// Page `index` rendered 1650 pixels wide and kept as a compact page image. A page too
+// large for the engine to read is refused from its size alone, before any pixel is drawn.
+std::expected<ocr::PageImage, std::string> render_page(const ocr::pdfium::Document& document, int index) {
+    const int number = index + 1;
+    auto page = document.load_page(index);
+    if (!page) return std::unexpected(fmt::format("Failed to access page {}: {}", number, page.error()));
+    const float w = page->width();
+    const float h = page->height();
+    const auto size = ocr_render_size(w, h);
+    if (!size) {
+        return std::unexpected(fmt::format("Failed to render page {}: a page of {} x {} points gives no bitmap size",
+                                           number, w, h));
     }
-    return images;
+    const auto width = static_cast<std::uint32_t>(size->width);
+    const auto height = static_cast<std::uint32_t>(size->height);
+    if (width > ocr::MAX_PAGE_SIDE || height > ocr::MAX_PAGE_SIDE) {
+        return std::unexpected(fmt::format("Failed to render page {}: a page of {} x {} points renders to {}x{} "
+                                           "pixels, more than the {} pixels a side that OCR reads",
+                                           number, w, h, width, height, ocr::MAX_PAGE_SIDE));
+    }
+    auto bitmap = ocr::pdfium::Bitmap::create(size->width, size->height, ocr::pdfium::BITMAP_BGRA);
+    if (!bitmap) return std::unexpected(fmt::format("Failed to render page {}: {}", number, bitmap.error()));
+    bitmap->fill(0, 0, size->width, size->height, RENDER_FILL_WHITE);
+    page->render(*bitmap, size->width, size->height, RENDER_FLAGS);
+    if (document.has_form()) document.draw_form_fields(*bitmap, *page, size->width, size->height, RENDER_FLAGS);
+    // The reversed byte order already gives R, G, B, A.
+    auto rows = bitmap->rows(size->width, size->height);
+    if (!rows) return std::unexpected(fmt::format("Failed to read rendered page {}: {}", number, rows.error()));
+    try {
+        return ocr::compact_page_image(rows->data, width, height, rows->stride);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(fmt::format("Failed to render page {}: not enough memory for an image of {}x{} pixels",
+                                           number, width, height));
+    }
 }
 
-// Every page on the data-parallel pool; the texts keep page order. The first failure
-// recorded wins, and a stop flag keeps pages that have not started from starting.
-std::expected<std::vector<std::string>, std::string> recognize_pages(const std::vector<ocr::PageImage>& images) {
-    std::vector<std::string> texts(images.size());
-    std::atomic<bool> stop = false;
-    std::mutex failure_lock;
-    std::optional<std::string> failure;
-    tbb::task_group_context context;
-    tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, images.size(), 1),
-        [&](const tbb::blocked_range<std::size_t>& range) {
-            for (std::size_t i = range.begin(); i != range.end(); ++i) {
-                if (stop.load(std::memory_order_relaxed)) return;
-                auto text = ocr::recognize_page_text(images[i]);
-                if (text) {
-                    texts[i] = std::move(*text);
-                    continue;
+// Recognises rendered pages on the data-parallel pool while later pages are still being
+// rendered. At most `capacity_` pages are handed over and not yet read, so only about one
+// page image per recognising thread is alive; each is released as soon as it is read.
+// The first failure recorded wins; after it, pages that have not started are skipped.
+class PageReader {
+public:
+    explicit PageReader(std::size_t pages) : texts_(pages), threads_(pool_threads()), capacity_(threads_) {}
+
+    PageReader(const PageReader&) = delete;
+    PageReader& operator=(const PageReader&) = delete;
+    ~PageReader() { stop_and_wait(); }
+
+    // Takes page `index` away for recognition; waits while `capacity_` pages are unread.
+    void read(std::size_t index, ocr::PageImage image) {
+        if (stopped()) return;
+        // A pool of one thread has no other thread to take the page: it is read here.
+        if (threads_ == 1) {
+            recognise(index, image);
+            return;
+        }
+        {
+            std::unique_lock lock(slots_lock_);
+            slot_freed_.wait(lock, [this] { return unread_ < capacity_; });
+            ++unread_;
+        }
+        try {
+            auto page = std::make_unique<ocr::PageImage>(std::move(image));
+            group_.run([this, index, page = std::move(page)] {
+                try {
+                    if (!stopped()) recognise(index, *page);
+                } catch (...) {
+                    record_exception(std::current_exception());
                 }
-                if (failure_lock.try_lock()) {
-                    if (!failure) failure = std::move(text.error());
-                    failure_lock.unlock();
+                std::vector<std::uint8_t>().swap(page->pixels);
+                {
+                    std::lock_guard lock(slots_lock_);
+                    --unread_;
                 }
-                stop.store(true, std::memory_order_relaxed);
-                context.cancel_group_execution();
-                return;
+                slot_freed_.notify_one();
+            });
+        } catch (const std::bad_alloc&) {
+            {
+                std::lock_guard lock(slots_lock_);
+                --unread_;
             }
-        },
-        tbb::simple_partitioner{}, context);
-    if (failure) return std::unexpected(std::move(*failure));
-    return texts;
-}
+            record_failure(out_of_memory(index));
+        }
+    }
+
+    // Every page handed over is read or skipped; rendering ended early.
+    void stop_and_wait() {
+        stop_.store(true, std::memory_order_relaxed);
+        wait();
+    }
+
+    // The texts in page order, once every page is read, or the first failure recorded.
+    // Throws what a recognising thread threw, as a broken invariant.
+    std::expected<std::vector<std::string>, std::string> finish() {
+        wait();
+        if (exception_) std::rethrow_exception(exception_);
+        if (failure_) return std::unexpected(std::move(*failure_));
+        return std::move(texts_);
+    }
+
+private:
+    static std::size_t pool_threads() {
+        const auto allowed = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+        const auto arena = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+        return std::min(arena, allowed);
+    }
+
+    bool stopped() const { return stop_.load(std::memory_order_relaxed); }
+
+    void wait() {
+        if (waited_) return;
+        waited_ = true;
+        group_.wait();
+    }
+
+    static std::string out_of_memory(std::size_t index) {
+        return fmt::format("OCR failed: not enough memory to recognise page {}", index + 1);
+    }
+
+    void recognise(std::size_t index, const ocr::PageImage& image) {
+        auto text = ocr::recognize_page_text(image);
+        if (text) {
+            texts_[index] = std::move(*text);
+            return;
+        }
+        record_failure(std::move(text.error()));
+    }
+
+    // A thread that finds the lock taken by another failing thread drops its own failure.
+    void record_failure(std::string message) {
+        if (failure_lock_.try_lock()) {
+            if (!failure_) failure_ = std::move(message);
+            failure_lock_.unlock();
+        }
+        stop_.store(true, std::memory_order_relaxed);
+    }
+
+    void record_exception(std::exception_ptr exception) {
+        {
+            std::lock_guard lock(failure_lock_);
+            if (!exception_) exception_ = std::move(exception);
+        }
+        stop_.store(true, std::memory_order_relaxed);
+    }
+
+    std::vector<std::string> texts_;
+    const std::size_t threads_;
+    const std::size_t capacity_;
+    std::atomic<bool> stop_ = false;
+    std::mutex failure_lock_;
+    std::optional<std::string> failure_;
+    std::exception_ptr exception_;
+    std::mutex slots_lock_;
+    std::condition_variable slot_freed_;
+    std::size_t unread_ = 0;
+    bool waited_ = false;
+    tbb::task_group group_;
+};
 
 std::expected<std::string, std::string> ocr_text(std::string bytes, const EventSink& emit) {
     if (const auto& ready = ocr::force_pdfium_ready(); !ready) return std::unexpected(ready.error());
 
-    std::vector<ocr::PageImage> images;
-    {
-        auto document = ocr::pdfium::Document::open(std::as_bytes(std::span(bytes)));
-        // PDFium keeps its own copy; this one has served the text-layer extractor.
-        std::string().swap(bytes);
-        if (!document) return std::unexpected(fmt::format("Failed to open PDF: {}", document.error()));
-        auto rendered = render_pages(*document, emit);
-        if (!rendered) return std::unexpected(std::move(rendered.error()));
-        images = std::move(*rendered);
-        document->close();
-    }
-    if (images.empty()) return std::string();
+    auto document = ocr::pdfium::Document::open(std::as_bytes(std::span(bytes)));
+    // PDFium keeps its own copy; this one has served the text-layer extractor.
+    std::string().swap(bytes);
+    if (!document) return std::unexpected(fmt::format("Failed to open PDF: {}", document.error()));
+    const int count = document->page_count();
+    if (count <= 0) return std::string();
+    const auto pages = static_cast<std::size_t>(count);
 
-    auto texts = recognize_pages(images);
+    PageReader reader(pages);
+    for (int i = 0; i < count; ++i) {
+        auto image = render_page(*document, i);
+        if (!image) {
+            // Rendering fails first, as if no page had been read yet: what was read is discarded.
+            reader.stop_and_wait();
+            return std::unexpected(std::move(image.error()));
+        }
+        emit_phase(emit, "render", static_cast<std::size_t>(i) + 1, pages);
+        reader.read(static_cast<std::size_t>(i), std::move(*image));
+    }
+    document->close();
+
+    auto texts = reader.finish();
     if (!texts) return std::unexpected(std::move(texts.error()));
-    for (std::size_t i = 0; i < images.size(); ++i) emit_phase(emit, "ocr", i + 1, images.size());
-    std::vector<ocr::PageImage>().swap(images);
+    // Pages read early report only now, in one burst, after every page is rendered and read.
+    for (std::size_t i = 0; i < pages; ++i) emit_phase(emit, "ocr", i + 1, pages);
     return join_pages(*texts);
 }
 
