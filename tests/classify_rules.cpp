@@ -91,7 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"MARTHA \u2014", "MARTHA \u2014", 1.0F, I},
                     LineCase{"O'BRIEN-SMITH.", "O'BRIEN-SMITH.", 1.0F, I},
                     LineCase{"MARTHA:x", "x", 1.0F, D}, LineCase{"MARTHA; Words", "MARTHA; Words", 0.5F, D},
-                    LineCase{"MARTHA2", "MARTHA2", 0.5F, D}, LineCase{"MARTHa", "MARTHa", 0.5F, D}));
+                    LineCase{"MARTHA2", "MARTHA2", 0.5F, D}, LineCase{"MARTHa", "MARTHa", 0.5F, D},
+                    LineCase{"MARTHA(aside): Words", "Words", 1.0F, D},
+                    LineCase{"MARTHA\u00A0: Words", "Words", 1.0F, D},
+                    LineCase{"MARTHA-JANE: Hi", "Hi", 1.0F, D}, LineCase{"O'BRIEN: Hi", "Hi", 1.0F, D},
+                    LineCase{"MARTHA, come here: now", "MARTHA, come here: now", 0.5F, D},
+                    LineCase{"The night: cold", "The night: cold", 0.5F, D}));
 
 INSTANTIATE_TEST_SUITE_P(
     NoWords, ClassifyLine,

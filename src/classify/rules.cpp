@@ -97,8 +97,20 @@ bool is_stage_direction(std::string_view t) {
     return enclosed && stage_direction().matches(t);
 }
 
+// A speaker's name is a run of capitals followed by more of the name, a parenthetical or
+// the separator. A shorter run would leave a capital next, which none of those begin
+// with, so the byte after the whole run decides; a multi-byte character goes to the engine.
+bool may_have_speaker_prefix(std::string_view t) {
+    std::size_t i = 0;
+    while (i < t.size() && t[i] >= 'A' && t[i] <= 'Z') ++i;
+    if (i == 0 || i == t.size()) return false;
+    const auto b = static_cast<unsigned char>(t[i]);
+    return b >= 0x80 || (b >= '\t' && b <= '\r') || b == ' ' || b == '\'' || b == '.' || b == '-' || b == '(' ||
+           b == ':';
+}
+
 std::optional<std::string_view> speaker_dialogue_of_valid(std::string_view t) {
-    if (t.empty() || !starts_with_capital(t)) return std::nullopt;
+    if (!may_have_speaker_prefix(t)) return std::nullopt;
     const auto group = speaker_prefix().capture(t, 1);
     if (!group) return std::nullopt;
     const auto spoken = text::trim(*group);
