@@ -168,6 +168,17 @@ export async function clickXPath(xpath) {
   }
   throw refused;
 }
+/** Moves the pointer onto the middle of the first element matching `xpath`, as a hand on the mouse would. */
+export async function movePointerTo(xpath) {
+  const element = await wd('POST', `/session/${session}/element`, { using: 'xpath', value: xpath });
+  return wd('POST', `/session/${session}/actions`, {
+    actions: [{
+      type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', duration: 0, origin: { [ELEMENT]: element[ELEMENT] }, x: 0, y: 0 }],
+    }],
+  });
+}
+
 /** A button by its accessible label or its visible text. */
 export const clickButton = (name) =>
   waitFor(`the button ${name}`, async () => {

@@ -12,8 +12,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  check, clickButton, clickXPath, expectEqual, pressKeys, run, runChecks, session, settled, startDriver, startSession,
-  startXvfb, waitFor, wd, WD_KEYS, windowScreenshot,
+  check, clickButton, clickXPath, expectEqual, movePointerTo, pressKeys, run, runChecks, session, settled, startDriver,
+  startSession, startXvfb, waitFor, wd, WD_KEYS, windowScreenshot,
 } from './driver.mjs';
 import { has, textContrast } from './pages.mjs';
 
@@ -106,6 +106,22 @@ async function main() {
       `return [...document.querySelectorAll('[data-slot="sidebar"] [data-screen-slot="outline-leaf"]')].map((e) => e.textContent);`);
     expectEqual(outline, ['Scene 1', 'Scene 2'], 'sidebar outline');
     await windowScreenshot(artifacts, 'editor');
+  });
+
+  await check('after "Remove cue?" and Cancel no tooltip stays, and a tooltip lets the pointer through', async () => {
+    const remove = '//section[@aria-label="Scene 2"]//button[@aria-label="Remove cue"]';
+    await clickXPath(remove);
+    await waitFor('the question', () => has('[role="alertdialog"]'), 10000);
+    await clickButton('Cancel');
+    await waitFor('the question to close', async () => !(await has('[role="alertdialog"]')), 10000);
+    await settled();
+    expectEqual(await has('[data-slot="tooltip-content"]'), false, 'a tooltip left standing');
+    await movePointerTo(remove);
+    await waitFor('the tooltip on hover', () => has('[data-slot="tooltip-content"]'), 10000);
+    const underTip = await run(`const box = document.querySelector('[data-slot="tooltip-content"]').getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      return hit ? (hit.closest('[data-radix-popper-content-wrapper]') ? 'the tooltip' : hit.tagName) : null;`);
+    if (underTip === 'the tooltip') throw new Error('the tooltip takes the pointer');
   });
 
   await check('Save As writes a file that load_show reads back with the edits', async () => {
