@@ -79,6 +79,22 @@ TEST(KivoInvoke, SavesAsTheChosenPathWithTheExtension) {
               R"({"format":"kivo","version":0,"show":{"title":"T","description":"","sections":[]}})");
 }
 
+TEST(KivoInvoke, AsksBeforeTheExtensionRuleReplacesAnotherFileAndNoLeavesIt) {
+    ScratchFolder folder;
+    const std::string old_show = R"({"format":"kivo","version":0,"show":{"title":"Hamlet","description":"","sections":[]}})";
+    kivo::testing_support::write_file(folder.file("Hamlet.kivo"), old_show);
+    const auto run = run_invoke({"save_show_as", R"({"show":["T",""]})", "--save", folder.file("Hamlet"), "--no"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "null");
+    EXPECT_EQ(run.err,
+              "dialog save_file {\"filters\":[{\"name\":\"kivo show\",\"extensions\":[\"kivo\"]}],\"defaultName\":"
+              "\"T.kivo\"}\n"
+              "dialog ask_yes_no {\"title\":\"File already exists\",\"message\":\"A file named \\\"Hamlet.kivo\\\" "
+              "already exists. Do you want to replace it?\",\"kind\":\"warning\"}\n");
+    EXPECT_EQ(read_file(folder.file("Hamlet.kivo")), old_show);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"Hamlet.kivo"});
+}
+
 // A show nested 63 deep is readable as arguments and refused by the writer's own read-back.
 TEST(KivoInvoke, CarriesADeepShowToTheWriter) {
     ScratchFolder folder;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/dialogs/scripted.hpp"
 #include "show/commands.hpp"
@@ -224,6 +226,65 @@ TEST(SaveShowAs, AsksFirstThenRefusesAnInvalidShowWithoutWriting) {
     EXPECT_EQ(dialogs.shown().size(), 1u);
     EXPECT_FALSE(exists(folder.file("bad.kivo")));
 }
+
+const std::string REPLACE_LINE =
+    R"(ask_yes_no {"title":"File already exists","message":"A file named \"Hamlet.kivo\" already exists. Do you want to replace it?","kind":"warning"})";
+const std::string OLD_SHOW = R"({"format":"kivo","version":0,"show":{"title":"Old","description":"","sections":[]}})";
+const std::string NEW_SHOW = R"({"format":"kivo","version":0,"show":{"title":"New","description":"","sections":[]}})";
+
+// The save dialog has already asked about the name the operator typed; a different file that
+// the extension rule then aims at is asked about before it is replaced.
+struct ReplaceCase {
+    std::string name;
+    std::string chosen;                   // the name the save dialog answers
+    std::vector<std::string> existing;    // files that hold OLD_SHOW beforehand
+    std::vector<ScriptedAnswer> answers;  // after the save dialog's
+    bool asked;
+    bool saved;  // answered the final path (else null)
+    std::map<std::string, std::string> after;
+};
+
+class SaveShowAsReplacing : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(SaveShowAsReplacing, AsksBeforeReplacingAFileThatTheExtensionRuleChose) {
+    const ReplaceCase& c = GetParam();
+    ScratchFolder folder;
+    for (const auto& name : c.existing) write_file(folder.file(name), OLD_SHOW);
+    std::vector<ScriptedAnswer> answers{ScriptedAnswer::file(folder.file(c.chosen))};
+    answers.insert(answers.end(), c.answers.begin(), c.answers.end());
+    ScriptedDialogs dialogs(answers);
+
+    const auto saved = kivo::save_show_as(dialogs, Show{"New", "", {}});
+
+    ASSERT_TRUE(saved.has_value()) << saved.error();
+    EXPECT_EQ(saved->has_value(), c.saved);
+    if (c.saved) EXPECT_EQ(**saved, folder.file("Hamlet.kivo"));
+    std::vector<std::string> shown{save_line("New.kivo")};
+    if (c.asked) shown.push_back(REPLACE_LINE);
+    EXPECT_EQ(dialogs.shown(), shown);
+    std::map<std::string, std::string> after;
+    for (const auto& name : folder.names()) after[name] = read_file(folder.file(name));
+    EXPECT_EQ(after, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SaveShowAsReplacing,
+    testing::Values(
+        ReplaceCase{"NoKeepsTheShowFile", "Hamlet", {"Hamlet.kivo"}, {ScriptedAnswer::no()}, true, false,
+                    {{"Hamlet.kivo", OLD_SHOW}}},
+        ReplaceCase{"YesReplacesIt", "Hamlet", {"Hamlet.kivo"}, {ScriptedAnswer::yes()}, true, true,
+                    {{"Hamlet.kivo", NEW_SHOW}}},
+        ReplaceCase{"AnotherExtension", "Hamlet.txt", {"Hamlet.kivo", "Hamlet.txt"}, {ScriptedAnswer::no()}, true,
+                    false,
+                    {{"Hamlet.kivo", OLD_SHOW}, {"Hamlet.txt", OLD_SHOW}}},
+        ReplaceCase{"TheExtensionInCapitals", "Hamlet.KIVO", {"Hamlet.kivo"}, {ScriptedAnswer::no()}, true, false,
+                    {{"Hamlet.kivo", OLD_SHOW}}},
+        ReplaceCase{"TheNameTheDialogAskedAbout", "Hamlet.kivo", {"Hamlet.kivo"}, {}, false, true,
+                    {{"Hamlet.kivo", NEW_SHOW}}},
+        ReplaceCase{"NothingThere", "Hamlet", {}, {}, false, true, {{"Hamlet.kivo", NEW_SHOW}}},
+        ReplaceCase{"OnlyTheTypedNameTaken", "Hamlet", {"Hamlet"}, {}, false, true,
+                    {{"Hamlet", OLD_SHOW}, {"Hamlet.kivo", NEW_SHOW}}}),
+    [](const testing::TestParamInfo<ReplaceCase>& info) { return info.param.name; });
 
 TEST(SaveShow, WritesExactlyThePathItIsGiven) {
     ScratchFolder folder;

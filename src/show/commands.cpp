@@ -1,6 +1,7 @@
 #include "show/commands.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +41,12 @@ NameSpan file_name_span(const std::string& path) {
         if (component == "." || component == "..") return {};
         return {begin, end};
     }
+}
+
+// Anything at the path counts, a dangling link included: the write would replace it.
+bool entry_exists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -113,6 +120,15 @@ std::expected<std::optional<std::string>, std::string> save_show_as(dialogs::Dia
     auto local = dialogs::into_local_path(*answer);
     if (!local) return std::unexpected(fmt::format("Failed to resolve chosen path: {}", local.error()));
     const std::string final_path = ensure_show_extension(*local);
+    // The save dialog asked about the name it was given; a file under the name that the
+    // extension rule made is asked about here.
+    if (final_path != *local && entry_exists(final_path)) {
+        const NameSpan span = file_name_span(final_path);
+        const std::string name = text::to_utf8_lossy(final_path.substr(span.begin, span.end - span.begin));
+        const bool replace = dialogs.ask_yes_no(
+            {std::string(REPLACE_TITLE), fmt::format(fmt::runtime(REPLACE_MESSAGE), name), dialogs::MessageKind::warning});
+        if (!replace) return std::optional<std::string>{};
+    }
     if (auto written = write_show_file(final_path, show); !written) return std::unexpected(std::move(written.error()));
     return text::to_utf8_lossy(final_path);
 }
