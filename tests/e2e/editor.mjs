@@ -178,6 +178,11 @@ async function main() {
       expectEqual(webkit?.[1], installed, 'webkit version');
       const carried = (await sheetRows('Components carried')).map(([name]) => name);
       expectEqual(carried, ['tesseract-ocr-eng', 'poppler', 'PDFium'], 'carried components');
+      const own = await run(`const s = document.querySelector('[role="dialog"] section[aria-label="Application license"]');
+        return [[...s.querySelectorAll('div > span')].map((e) => e.textContent), s.querySelector('pre')?.textContent];`);
+      const licence = readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'LICENSE'), 'utf8');
+      expectEqual(own[0], ['kivo', 'v0.1.0', 'GPL-3.0-or-later', 'LICENSE'], 'application licence line');
+      expectEqual(own[1] === licence, true, 'the licence text is the full LICENSE file');
     });
   });
 
