@@ -1,7 +1,16 @@
-// The hosting configuration: identity, the main window, the policies, the icon, and the
+// The hosting configuration: identity, the main window, the policies, the icons, and the
 // asset table as the program carries it.
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,15 +65,98 @@ TEST(Hosting, IdentityAndTheMainWindow) {
     EXPECT_TRUE(main.create_at_start);
 }
 
-TEST(Hosting, DefaultIconIsMostlyTransparent32By32) {
+// Red, green, blue and alpha of the pixel at column x, row y of the window icon.
+std::array<int, 4> icon_pixel(std::span<const std::uint8_t> icon, int x, int y) {
+    const std::size_t at = static_cast<std::size_t>((y * 32 + x) * 4);
+    return {icon[at], icon[at + 1], icon[at + 2], icon[at + 3]};
+}
+
+TEST(Hosting, DefaultIconIsTheArtworkAt32By32) {
     auto icon = default_window_icon();
     ASSERT_EQ(icon.size(), 4096u);
-    std::size_t clear = 0;
-    for (std::size_t i = 3; i < icon.size(); i += 4) clear += icon[i] == 0;
-    EXPECT_NEAR(static_cast<double>(clear) / 1024.0, 0.70, 0.03);
+    // The artwork's rounded indigo square with the white caption bubble on it.
+    EXPECT_EQ(icon_pixel(icon, 0, 0)[3], 0) << "a rounded corner";
+    EXPECT_EQ(icon_pixel(icon, 31, 31)[3], 0) << "a rounded corner";
+    EXPECT_EQ(icon_pixel(icon, 3, 16), (std::array<int, 4>{0x3b, 0x2f, 0xc9, 255})) << "the square";
+    EXPECT_EQ(icon_pixel(icon, 20, 11), (std::array<int, 4>{255, 255, 255, 255})) << "the bubble";
     auto config = build_app_context({});
     EXPECT_EQ(config.default_icon.width, 32);
+    EXPECT_EQ(config.default_icon.height, 32);
     EXPECT_EQ(config.default_icon.rgba.data(), icon.data());
+}
+
+std::string icon_file(const std::string& name) {
+    std::ifstream in(std::string(KIVO_SHELL_SOURCE_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t big_endian(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+unsigned little_endian(std::string_view bytes, std::size_t at, std::size_t count) {
+    unsigned value = 0;
+    for (std::size_t i = count; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+// Width and height from a PNG's header chunk; {0, 0} when the bytes are no PNG.
+std::pair<std::uint32_t, std::uint32_t> png_size(std::string_view png) {
+    if (png.size() < 24 || png.substr(0, 8) != "\x89PNG\r\n\x1a\n" || png.substr(12, 4) != "IHDR") return {0, 0};
+    return {big_endian(png, 16), big_endian(png, 20)};
+}
+
+TEST(Hosting, BundleIconsAreInTheShellFolderInTheFormatTheirNamesSay) {
+    const auto config = build_app_context({});
+    EXPECT_EQ(config.bundle_icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
+                                                              "icons/128x128@2x.png", "icons/icon.icns",
+                                                              "icons/icon.ico"}));
+    const std::map<std::string, std::uint32_t> png_sides{
+        {"icons/32x32.png", 32}, {"icons/128x128.png", 128}, {"icons/128x128@2x.png", 256}};
+    for (const auto& [name, side] : png_sides)
+        EXPECT_EQ(png_size(icon_file(name)), std::make_pair(side, side)) << name;
+
+    // macOS: "icns", the file's length, then elements of a type code and a length.
+    const std::string icns = icon_file("icons/icon.icns");
+    ASSERT_GE(icns.size(), 8u);
+    EXPECT_EQ(icns.substr(0, 4), "icns");
+    EXPECT_EQ(big_endian(icns, 4), icns.size());
+    const std::map<std::string, std::uint32_t> icns_sides{
+        {"icp4", 16}, {"icp5", 32}, {"icp6", 64}, {"ic07", 128}, {"ic08", 256}, {"ic09", 512},
+        {"ic10", 1024}, {"ic11", 32}, {"ic12", 64}, {"ic13", 256}, {"ic14", 512}};
+    std::set<std::string> types;
+    for (std::size_t at = 8; at < icns.size();) {
+        const std::string type = icns.substr(at, 4);
+        const std::uint32_t length = big_endian(icns, at + 4);
+        ASSERT_GE(length, 8u);
+        ASSERT_LE(at + length, icns.size()) << type;
+        ASSERT_TRUE(icns_sides.contains(type)) << type;
+        const auto side = icns_sides.at(type);
+        EXPECT_EQ(png_size(std::string_view(icns).substr(at + 8, length - 8)), std::make_pair(side, side)) << type;
+        types.insert(type);
+        at += length;
+    }
+    EXPECT_EQ(types.size(), icns_sides.size());
+
+    // Windows: a directory of images, each a PNG of the size its entry gives (0 is 256).
+    const std::string ico = icon_file("icons/icon.ico");
+    ASSERT_GE(ico.size(), 6u);
+    EXPECT_EQ(little_endian(ico, 0, 2), 0u);
+    EXPECT_EQ(little_endian(ico, 2, 2), 1u);
+    const unsigned count = little_endian(ico, 4, 2);
+    EXPECT_GE(count, 4u);
+    std::set<unsigned> sides;
+    for (unsigned i = 0; i < count; ++i) {
+        const std::size_t entry = 6 + 16 * i;
+        const unsigned side = little_endian(ico, entry, 1) == 0 ? 256 : little_endian(ico, entry, 1);
+        const unsigned length = little_endian(ico, entry + 8, 4), offset = little_endian(ico, entry + 12, 4);
+        ASSERT_LE(offset + length, ico.size());
+        EXPECT_EQ(png_size(std::string_view(ico).substr(offset, length)), std::make_pair(side, side)) << i;
+        sides.insert(side);
+    }
+    EXPECT_TRUE(sides.contains(32) && sides.contains(256));
 }
 
 TEST(PageAssets, IndexDecompressesToTheHtmlDocument) {

@@ -6,6 +6,11 @@
 
 namespace kivo {
 
+namespace generated {
+// icons/32x32.png decoded when the program is built.
+extern const std::array<std::uint8_t, 4096> window_icon_rgba;
+}  // namespace generated
+
 namespace {
 
 constexpr std::string_view product_name = "kivo";
@@ -37,28 +42,9 @@ webview::SemVer parse_semver(std::string_view text) {
     return v;
 }
 
-// A warm amber disc with a dark caption bar across it; the corners stay transparent.
-constexpr std::array<std::uint8_t, 32 * 32 * 4> make_icon() {
-    std::array<std::uint8_t, 32 * 32 * 4> px{};
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            double dx = x - 15.5, dy = y - 15.5;
-            if (dx * dx + dy * dy > 100.0) continue;
-            bool bar = y >= 14 && y <= 17 && x >= 9 && x <= 22;
-            std::size_t i = static_cast<std::size_t>((y * 32 + x) * 4);
-            px[i] = bar ? 24 : 245;
-            px[i + 1] = bar ? 24 : 178;
-            px[i + 2] = bar ? 27 : 36;
-            px[i + 3] = 255;
-        }
-    return px;
-}
-
-constexpr auto icon_pixels = make_icon();
-
 }  // namespace
 
-std::span<const std::uint8_t> default_window_icon() { return icon_pixels; }
+std::span<const std::uint8_t> default_window_icon() { return generated::window_icon_rgba; }
 
 webview::HostConfig build_app_context(const webview::AssetTable& assets) {
     webview::HostConfig config;
