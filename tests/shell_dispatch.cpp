@@ -304,6 +304,9 @@ TEST(DisplayWindows, NumbersGrowAndAFailedWindowLeavesAGap) {
     EXPECT_EQ(settings.height, 720);
     EXPECT_TRUE(settings.resizable);
     EXPECT_FALSE(settings.create_at_start);
+    EXPECT_EQ(settings.background, "#000000");
+    EXPECT_FALSE(settings.focus_on_map);
+    EXPECT_FALSE(settings.ask_before_close);
 }
 
 TEST(DisplayWindows, WithoutTheApplicationHandleTheCounterStays) {

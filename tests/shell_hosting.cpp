@@ -63,6 +63,9 @@ TEST(Hosting, IdentityAndTheMainWindow) {
     EXPECT_EQ(main.width, 800);
     EXPECT_EQ(main.height, 600);
     EXPECT_TRUE(main.create_at_start);
+    EXPECT_EQ(main.background, "#0a0a0a");
+    EXPECT_TRUE(main.focus_on_map);
+    EXPECT_TRUE(main.ask_before_close);
 }
 
 // Red, green, blue and alpha of the pixel at column x, row y of the window icon.

@@ -62,7 +62,10 @@ webview::HostConfig build_app_context(const webview::AssetTable& assets) {
                               .page = "index.html",
                               .width = 800,
                               .height = 600,
-                              .create_at_start = true});
+                              .create_at_start = true,
+                              // The dark theme's background, the page's default, until it paints.
+                              .background = "#0a0a0a",
+                              .ask_before_close = true});
     config.csp = {std::string(built_policy), std::string(development_policy)};
     config.dev = {.dev_url = "http://localhost:1420/", .frontend_dist = "../../ui/dist"};
     config.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",

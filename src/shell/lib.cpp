@@ -20,6 +20,7 @@
 #include "shell/commands.hpp"
 #include "shell/hosting.hpp"
 #include "shell/page_assets.hpp"
+#include "show/commands.hpp"
 
 namespace kivo {
 
@@ -119,7 +120,10 @@ webview::WindowSpec display_window_spec(std::uint32_t number) {
             .page = "index.html",
             .width = 1280,
             .height = 720,
-            .resizable = true};
+            .resizable = true,
+            // Black from the first frame, and the operator's keyboard stays in the main window.
+            .background = "#000000",
+            .focus_on_map = false};
 }
 
 webview::Answer open_display_window(webview::App* app) {
@@ -182,8 +186,16 @@ void run_app(LaunchOptions options) {
     auto configure = options.configure ? options.configure : [] { return build_app_context(page_assets()); };
     webview::HostConfig config = build_configuration(configure);
 
+    auto confirm_close = [dialog_service](std::string_view, std::function<void(bool)> decide) {
+        // The same question as before New and Open; it waits for its dialog off the main thread.
+        runtime::spawn([dialog_service, decide = std::move(decide)] {
+            decide(confirm_discard_changes(*dialog_service, true));
+        });
+    };
     auto app = webview::build_app(std::move(*builder), std::move(config),
-                                  {.automation = options.automation, .on_first_load = options.on_first_load});
+                                  {.automation = options.automation,
+                                   .on_first_load = options.on_first_load,
+                                   .confirm_close = std::move(confirm_close)});
     if (!app) fail_start(fmt::format("error while running kivo application: {:?}", app.error()));
     (*app)->run();
     std::abort();  // run() never comes back

@@ -156,3 +156,23 @@ describe("main composition", () => {
     expect(fakeShell.listenerCount(IMPORT_PROGRESS_EVENT)).toBe(0);
   });
 });
+
+describe("closing the main window", () => {
+  it("tells the shell whether the show has unsaved changes, as they come and go", () => {
+    render(<App />);
+    const probe = fakeShell.unsavedChanges;
+    expect(probe?.()).toBe(false);
+    act(() => {
+      store.getState().addScene();
+    });
+    expect(probe?.()).toBe(true);
+    act(() => store.getState().markSaved("/shows/a.kivo"));
+    expect(probe?.()).toBe(false);
+  });
+
+  it("a display window has nothing to lose and says nothing", () => {
+    fakeShell.label = "live-display-1";
+    render(<App />);
+    expect(fakeShell.unsavedChanges).toBeNull();
+  });
+});

@@ -1,7 +1,8 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { isDisplayWindow } from "@/app/roles";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { useFileActions } from "@/hooks/useFileActions";
+import { answerUnsavedChanges } from "@/platform";
 import { ImportOverlay } from "@/import/ImportOverlay";
 import { LiveDisplayView } from "@/display/LiveDisplayView";
 import { PerformView } from "@/perform/PerformView";
@@ -35,6 +36,9 @@ function MainWindow() {
   const { handleNew, handleSave, handleSaveAs, handleLoad, handleImportPdf, isImporting } = useFileActions();
   const [licensesOpen, setLicensesOpen] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
+
+  // Closing the main window asks the same question as New and Open when the show is dirty.
+  useEffect(() => answerUnsavedChanges(() => useShowStore.getState().isDirty), []);
 
   let body;
   if (mode !== "edit") {

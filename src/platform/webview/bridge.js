@@ -48,6 +48,18 @@ function (boot) {
     }
   };
 
+  // The shell asks this when the window manager closes the window; the page says whether
+  // work would be lost. A probe that fails counts as a yes.
+  let unsavedChanges = () => false;
+  const hasUnsavedChanges = () => {
+    try {
+      return unsavedChanges() !== false;
+    } catch (error) {
+      console.error(error);
+      return true;
+    }
+  };
+
   const api = {
     label: boot.label,
     invoke,
@@ -62,7 +74,9 @@ function (boot) {
         message: String(message), title: o.title, kind: o.kind, buttons: o.buttons,
       });
     },
+    answerUnsavedChanges: (probe) => { unsavedChanges = typeof probe === 'function' ? probe : () => false; },
   };
   Object.defineProperty(api, '_deliver', { value: deliver });
+  Object.defineProperty(api, '_unsavedChanges', { value: hasUnsavedChanges });
   Object.defineProperty(window, '__KIVO__', { value: Object.freeze(api), writable: false, configurable: false });
 }

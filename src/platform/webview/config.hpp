@@ -34,6 +34,10 @@ struct WindowSpec {
     int height = 600;
     bool resizable = true;
     bool create_at_start = false;
+    // Shown by the window and its web view until the page paints ("#rrggbb"); empty: the toolkit's.
+    std::string background;
+    bool focus_on_map = true;       // false: the window opens without taking the keyboard focus
+    bool ask_before_close = false;  // the window manager's close first asks whether work would be lost
 };
 
 struct SecurityPolicies {

@@ -11,6 +11,9 @@
  *     emit(event: string, payload?: unknown): Promise<void>,   // broadcast to every window
  *     openUrl(url: string): Promise<void>,             // system browser / handler, within the opener scope
  *     message(text: string): Promise<void>,            // native message box; the page never waits for it
+ *     answerUnsavedChanges(probe: () => boolean): void,
+ *                                                      // asked when the window manager closes the
+ *                                                      // window: would work be lost?
  *   }
  *
  * and replaces window.alert with that same non-blocking message box.
@@ -31,6 +34,7 @@ export interface KivoBridge {
   emit(event: string, payload?: unknown): Promise<void>;
   openUrl(url: string): Promise<void>;
   message(text: string): Promise<void>;
+  answerUnsavedChanges?(probe: () => boolean): void;
 }
 
 declare global {
@@ -88,4 +92,10 @@ export function showMessageBox(text: string): void {
   } else {
     window.alert(text);
   }
+}
+
+// The shell asks before the window manager's close throws work away; outside it nothing asks.
+export function answerUnsavedChanges(probe: () => boolean): void {
+  const kivo = window.__KIVO__;
+  if (kivo && typeof kivo.answerUnsavedChanges === "function") kivo.answerUnsavedChanges(probe);
 }

@@ -11,6 +11,8 @@ export class FakeShell {
   messages: string[] = [];
   emitted: BridgeEvent[] = [];
   openedUrls: string[] = [];
+  /** What the page answers when the window manager closes its window; null until it says. */
+  unsavedChanges: (() => boolean) | null = null;
   private answers = new Map<string, Answer>();
   private listeners = new Map<string, Set<(event: BridgeEvent) => void>>();
 
@@ -38,6 +40,7 @@ export class FakeShell {
     this.messages = [];
     this.emitted = [];
     this.openedUrls = [];
+    this.unsavedChanges = null;
     this.answers.clear();
     this.listeners.clear();
   }
@@ -77,6 +80,9 @@ export function createFakePlatform(actual: typeof Platform): typeof Platform {
     },
     showMessageBox: (text) => {
       fakeShell.messages.push(text);
+    },
+    answerUnsavedChanges: (probe) => {
+      fakeShell.unsavedChanges = probe;
     },
   };
 }

@@ -41,6 +41,7 @@ struct Window {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     bool loaded_once = false;
+    bool closing = false;  // a close is waiting for the page's or the operator's answer
 };
 
 class GtkApp final : public App {
@@ -189,14 +190,86 @@ private:
         gtk_window_set_title(GTK_WINDOW(w->window), settings.title.c_str());
         gtk_window_set_default_size(GTK_WINDOW(w->window), settings.width, settings.height);
         gtk_window_set_resizable(GTK_WINDOW(w->window), settings.resizable);
+        gtk_window_set_focus_on_map(GTK_WINDOW(w->window), settings.focus_on_map);
+        if (!settings.background.empty()) paint_background(w, settings.background);
         gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
         g_signal_connect(w->window, "destroy", G_CALLBACK(&GtkApp::on_destroy), w);
+        if (settings.ask_before_close) g_signal_connect(w->window, "delete-event", G_CALLBACK(&GtkApp::on_delete), w);
 
         windows_.push_back(std::move(owned));
         std::string uri = fmt::format("{}{}", page_origin, settings.page);
         webkit_web_view_load_uri(w->view, uri.c_str());
         gtk_widget_show_all(w->window);
         return w;
+    }
+
+    // Until the page paints, the window and its view show this colour instead of the
+    // toolkit's light grey and the view's white.
+    static void paint_background(Window* w, const std::string& colour) {
+        GdkRGBA rgba;
+        if (!gdk_rgba_parse(&rgba, colour.c_str())) return;
+        webkit_web_view_set_background_color(w->view, &rgba);
+        GtkCssProvider* css = gtk_css_provider_new();
+        std::string rule = fmt::format("window {{ background-color: {}; }}", colour);
+        gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(w->window), GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+    }
+
+    // The window manager's close of a window that asks first: the page says whether work would
+    // be lost, and only then is the operator asked. The window may be gone by the time an
+    // answer comes, so answers find it again by its label.
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+        auto* w = static_cast<Window*>(data);
+        GtkApp* app = w->app;
+        if (!app->options_.confirm_close) return FALSE;
+        if (w->closing) return TRUE;  // the question of an earlier close is still open
+        w->closing = true;
+        struct Asked {
+            GtkApp* app;
+            std::string label;
+        };
+        // A page that cannot answer in time counts as one with work to lose.
+        GCancellable* cancellable = g_cancellable_new();
+        g_timeout_add_full(G_PRIORITY_DEFAULT, 3000,
+                           [](gpointer c) -> gboolean {
+                               g_cancellable_cancel(G_CANCELLABLE(c));
+                               return G_SOURCE_REMOVE;
+                           },
+                           g_object_ref(cancellable), g_object_unref);
+        webkit_web_view_evaluate_javascript(
+            w->view, "window.__KIVO__ ? window.__KIVO__._unsavedChanges() : false", -1, nullptr, nullptr,
+            cancellable,
+            [](GObject* view, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+                GError* error = nullptr;
+                JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+                bool unsaved = true;
+                if (value) {
+                    unsaved = !(jsc_value_is_boolean(value) && !jsc_value_to_boolean(value));
+                    g_object_unref(value);
+                }
+                if (error) g_error_free(error);
+                asked->app->answer_close(asked->label, unsaved);
+            },
+            new Asked{app, w->label});
+        g_object_unref(cancellable);
+        return TRUE;
+    }
+
+    void answer_close(const std::string& label, bool unsaved) {
+        if (!find(label)) return;
+        auto decide = [this, label](bool close) {
+            invoke_on_main([this, label, close] {
+                Window* w = find(label);
+                if (!w) return;
+                w->closing = false;
+                if (close) gtk_widget_destroy(w->window);
+            });
+        };
+        if (unsaved) options_.confirm_close(label, std::move(decide));
+        else decide(true);
     }
 
     void deliver(std::string event, nlohmann::json payload, std::optional<std::string> only) {

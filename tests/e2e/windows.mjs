@@ -1,0 +1,208 @@
+#!/usr/bin/env node
+// End to end in the real program under a real window manager (openbox inside Xvfb), judged on
+// the X server as the operator and the audience meet the windows: a new window shows no light
+// before its page paints, Space pressed on the keyboard right after "Open Display" still fires
+// the next cue, and the window manager's close of the main window asks before it drops unsaved
+// edits. Dialog answers come from KIVO_E2E_DIALOGS, in the order asked.
+//
+// usage: node windows.mjs PATH/TO/kivo-e2e PATH/TO/kivo_e2e_x11 [ARTIFACTS_DIR]
+
+import { execFileSync, spawn } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import {
+  check, children, clickButton, endSession, expectEqual, outcome, pressKeys, requireFiles, run, runAsync, runChecks,
+  scratchFolder, sleep, start, startDriver, startSession, startXvfb, switchTo, waitFor, WD_KEYS, windowHandles,
+  windowScreenshot,
+} from './driver.mjs';
+import { enterPerformMode, has, openDisplayFromPerformView, openShowFromStartDialog, shownText } from './pages.mjs';
+
+const program = path.resolve(process.argv[2] ?? '');
+const probe = path.resolve(process.argv[3] ?? '');
+const artifacts = path.resolve(
+  process.argv[4] ?? path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts', 'windows'));
+requireFiles(program, probe);
+
+const work = scratchFolder('kivo-windows-e2e-');
+const CUES = ['Boatswain!', 'Here, master: what cheer?'];
+const showPath = path.join(work, 'tempest.kivo');
+writeFileSync(showPath, JSON.stringify({
+  format: 'kivo',
+  version: 0,
+  show: {
+    title: 'The Tempest',
+    description: '',
+    sections: [{ id: 'scene-1', title: 'Scene 1', sections: [], cues: CUES.map((text, i) => ({ id: `c${i}`, text })) }],
+  },
+}));
+
+// The open dialog of "Open Show", then the two close questions of the dirty show.
+const DIALOG_ANSWERS = [{ open: showPath }, 'no', 'yes'];
+// The page's dark background (the theme's default) and the display's black, as the X server has them.
+const DARK = 10;
+const BLACK = 0;
+
+let display = '';
+const x11 = (...args) =>
+  execFileSync(probe, args, { env: { ...process.env, DISPLAY: display } }).toString().trim();
+const titles = () => x11('titles').split('\n').filter(Boolean);
+const count = (list, title) => list.filter((t) => t === title).length;
+
+/**
+ * Starts reading the pixels of the next window titled `title` from its mapping on; `stop()`
+ * ends the reading and answers what was seen: {mapped, count, brightest, brightestAt, samples}.
+ */
+async function sampleNextWindow(title) {
+  const child = spawn(probe, ['sample', title], {
+    env: { ...process.env, DISPLAY: display }, stdio: ['pipe', 'pipe', 'inherit'],
+  });
+  children.push(child);
+  const lines = [];
+  const waiters = [];
+  createInterface({ input: child.stdout }).on('line', (line) => {
+    lines.push(JSON.parse(line));
+    for (const w of waiters.splice(0)) w();
+  });
+  const next = async (key) => {
+    for (;;) {
+      const found = lines.find((l) => key in l || 'error' in l);
+      if (found) {
+        if ('error' in found) throw new Error(`sampling ${title}: ${found.error}`);
+        return found;
+      }
+      await Promise.race([new Promise((resolve) => waiters.push(resolve)), sleep(30000).then(() => {
+        throw new Error(`sampling ${title}: no "${key}" from the probe`);
+      })]);
+    }
+  };
+  await next('watching');
+  return {
+    mapped: () => next('mapped'),
+    stop: async () => {
+      child.stdin.end('stop\n');
+      return next('samples');
+    },
+  };
+}
+
+// Resolves once the current window's page has painted twice more (what the operator sees).
+const painted = () => runAsync('requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
+
+function brightSamples(result, limit, before = Infinity) {
+  return result.samples.filter(([at, level]) => at < before && level > limit);
+}
+
+async function main() {
+  display = await startXvfb();
+  start('openbox', ['--sm-disable'], { DISPLAY: display });
+  await waitFor('openbox to manage the screen', () => x11('wm') === 'Openbox', 10000);
+  await startDriver(display, { KIVO_E2E_DIALOGS: JSON.stringify(DIALOG_ANSWERS) });
+
+  const mainSampler = await sampleNextWindow('kivo');
+  const mainHandle = await startSession(program);
+  const known = [mainHandle];
+
+  await check('the main window is no lighter than the dark background until its page first paints', async () => {
+    await mainSampler.mapped();
+    await waitFor('the start dialog', () => has('[data-slot="startup-dialog"]'));
+    await painted();
+    const firstPaint = await waitFor('the first contentful paint', () => run(`
+      const p = performance.getEntriesByName('first-contentful-paint')[0];
+      return p ? performance.timeOrigin + p.startTime : null;`));
+    const result = await mainSampler.stop();
+    const before = result.samples.filter(([at]) => at < firstPaint);
+    if (before.length < 5) throw new Error(`only ${before.length} samples before the first paint`);
+    const since = (at) => Math.round(at - result.mapped);
+    expectEqual(brightSamples(result, DARK, firstPaint).map(([at, level]) => [since(at), level]), [],
+      `[ms after mapping, level] lighter than ${DARK} before the first paint at ${since(firstPaint)} ms, of ` +
+      JSON.stringify(before.map(([at, level]) => [since(at), level])));
+  });
+
+  let sampledDisplay = '';
+  await check('a display window is black from its mapping until its page has painted, and after', async () => {
+    const sampler = await sampleNextWindow('Live Display');
+    expectEqual(await outcome(`kivo.invoke('open_display_window', {})`), { ok: 'live-display-1' }, 'label');
+    await sampler.mapped();
+    sampledDisplay = await waitFor('its browsing context', async () =>
+      (await windowHandles()).find((h) => !known.includes(h)));
+    known.push(sampledDisplay);
+    await switchTo(sampledDisplay);
+    await waitFor('the display view', () => has('[data-slot="live-display"]'));
+    await painted();
+    const paintedAt = Date.now();
+    await sleep(300);
+    const result = await sampler.stop();
+    const [first, last] = [result.samples[0]?.[0], result.samples.at(-1)?.[0]];
+    if (!(first - result.mapped < 200 && last > paintedAt)) {
+      throw new Error(`the samples do not span the mapping to the painted page: ${JSON.stringify(result.samples)}`);
+    }
+    expectEqual(brightSamples(result, BLACK), [], `samples lighter than black (brightest ${result.brightest})`);
+    await switchTo(mainHandle);
+  });
+
+  await check('Space on the keyboard straight after "Open Display" fires the cue onto the displays', async () => {
+    await switchTo(mainHandle);
+    await openShowFromStartDialog();
+    await enterPerformMode();
+    const before = count(titles(), 'Live Display');
+    await openDisplayFromPerformView();
+    await waitFor('the new display window on screen', () => count(titles(), 'Live Display') === before + 1, 10000);
+    // The window manager acts on a new window as it maps; give it the time a hand would.
+    await sleep(500);
+    const presses = [JSON.parse(x11('press-space')), JSON.parse(x11('press-space'))];
+    expectEqual(presses.map((p) => p.focused), ['kivo', 'kivo'], 'the window with the keyboard focus');
+    await waitFor('the cue in the top bar', () =>
+      run(`return document.querySelector('[data-slot="perform-cue-display"]').textContent;`)
+        .then((text) => text === CUES[0]), 5000);
+    const opened = await waitFor('its browsing context', async () =>
+      (await windowHandles()).find((h) => !known.includes(h)));
+    known.push(opened);
+    for (const handle of [opened, sampledDisplay]) {
+      await switchTo(handle);
+      await waitFor(`${CUES[0]} on a display`, async () => (await shownText()) === CUES[0], 5000);
+    }
+    await windowScreenshot(artifacts, 'display-after-keyboard-space');
+  });
+
+  await check('the window manager\'s close of the main window with unsaved edits asks; "No" keeps all', async () => {
+    await switchTo(mainHandle);
+    await pressKeys(WD_KEYS.escape);
+    await waitFor('the editor', () => has('[data-slot="show-editor"]'));
+    await clickButton('Add Scene');
+    await waitFor('the new title field', () => has('[data-slot="show-editor"] input'));
+    await pressKeys(...'Storm'.split(''), '\uE007');
+    await waitFor('the new scene', () => run(`return document.querySelector('[data-slot="show-editor"]').innerText.includes('Storm');`));
+    x11('close', 'kivo');
+    // The question is answered "no" at once; the window would be gone well within this.
+    await sleep(2000);
+    const after = titles();
+    expectEqual([count(after, 'kivo'), count(after, 'Live Display')], [1, 2], 'windows still open (main, displays)');
+    expectEqual(await run(`return document.querySelector('[data-slot="show-editor"]').innerText.includes('Storm');`),
+      true, 'the edit is still there');
+    await windowScreenshot(artifacts, 'after-close-refused');
+  });
+
+  await check('"Yes" to the same question closes the main window and ends the program', async () => {
+    x11('close', 'kivo');
+    await waitFor('every window of the program to go', () => {
+      const left = titles();
+      return count(left, 'kivo') === 0 && count(left, 'Live Display') === 0;
+    }, 10000);
+  });
+  await endSession();
+
+  await check('with a clean show the main window closes at once, without a question', async () => {
+    // A new run of the program; its first dialog answer is the open dialog's, so a question
+    // here would be answered "no" and keep the window.
+    await startSession(program);
+    await waitFor('the start dialog', () => has('[data-slot="startup-dialog"]'));
+    await painted();
+    x11('close', 'kivo');
+    await waitFor('the main window to go', () => count(titles(), 'kivo') === 0, 10000);
+  });
+  await endSession();
+}
+
+await runChecks('windows e2e', main);
