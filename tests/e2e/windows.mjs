@@ -106,7 +106,7 @@ async function main() {
 
   await check('the main window is no lighter than the dark background until its page first paints', async () => {
     await mainSampler.mapped();
-    await waitFor('the start dialog', () => has('[data-slot="startup-dialog"]'));
+    await waitFor('the start dialog', () => has('[data-screen-slot="startup-dialog"]'));
     await painted();
     const firstPaint = await waitFor('the first contentful paint', () => run(`
       const p = performance.getEntriesByName('first-contentful-paint')[0];
@@ -197,7 +197,7 @@ async function main() {
     // A new run of the program; its first dialog answer is the open dialog's, so a question
     // here would be answered "no" and keep the window.
     await startSession(program);
-    await waitFor('the start dialog', () => has('[data-slot="startup-dialog"]'));
+    await waitFor('the start dialog', () => has('[data-screen-slot="startup-dialog"]'));
     await painted();
     x11('close', 'kivo');
     await waitFor('the main window to go', () => count(titles(), 'kivo') === 0, 10000);
