@@ -1,7 +1,7 @@
 import { useWindowVirtualizer } from "@tanstack/react-virtual";
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { Section } from "@/store/show";
-import { editorRowKey, editorRows, rowReader, type DrawnRow, type EditorRow } from "@/screens/editorRows";
+import { editorRowKey, editorRows, rowReader, sameShape, type DrawnRow, type EditorRow } from "@/screens/editorRows";
 import { SectionList } from "@/screens/SectionList";
 
 // First guesses only: every row is measured once it is drawn.
@@ -37,10 +37,20 @@ export function ShowSections({ sections, pendingId, onPendingShown }: ShowSectio
     if (Math.abs(top - margin) >= 1) setMargin(top);
   });
 
-  // Stable for one tree of rows: the list lays its rows out anew when these change.
-  const rowAt = useMemo(() => rowReader(rows), [rows]);
-  const getItemKey = useCallback((index: number) => editorRowKey(rowAt(index)), [rowAt]);
-  const estimateSize = useCallback((index: number) => ESTIMATED_HEIGHT[rowAt(index).kind], [rowAt]);
+  // The list lays out every row anew whenever its key function changes; an edit that keeps the
+  // rows where they were (a text, a title) keeps the function, which reads the latest rows.
+  const reader = useMemo(() => rowReader(rows), [rows]);
+  const latest = useRef({ rows, reader });
+  const shapeChanged = !sameShape(latest.current.rows, rows);
+  latest.current = { rows, reader };
+  const shapeVersion = useRef(0);
+  if (shapeChanged) shapeVersion.current += 1;
+  const version = shapeVersion.current;
+  const getItemKey = useMemo(
+    () => (index: number) => editorRowKey(latest.current.reader(index)),
+    [version],
+  );
+  const estimateSize = useCallback((index: number) => ESTIMATED_HEIGHT[latest.current.reader(index).kind], []);
   const virtualizer = useWindowVirtualizer({
     count: rows.count,
     estimateSize,
@@ -53,7 +63,7 @@ export function ShowSections({ sections, pendingId, onPendingShown }: ShowSectio
   });
 
   const items = virtualizer.getVirtualItems();
-  const drawn: DrawnRow[] = items.map((item) => ({ ...rowAt(item.index), index: item.index }));
+  const drawn: DrawnRow[] = items.map((item) => ({ ...reader(item.index), index: item.index }));
   const above = items.length > 0 ? items[0].start - margin : 0;
   const below = items.length > 0 ? virtualizer.getTotalSize() - (items[items.length - 1].end - margin) : 0;
 

@@ -142,3 +142,13 @@ export type MeasureRow = (element: Element | null) => void;
 
 /** The level at which a row stands: 0 for the rows of a top-level section. */
 export const rowDepth = (row: EditorRow) => row.segment.chain.length - 1;
+
+/** The same rows in the same places: only texts or titles differ. */
+export function sameShape(a: EditorRows, b: EditorRows): boolean {
+  if (a === b) return true;
+  if (a.count !== b.count || a.segments.length !== b.segments.length) return false;
+  for (let i = 0; i < a.segments.length; i++) {
+    if (a.segments[i].id !== b.segments[i].id || a.segments[i].size !== b.segments[i].size) return false;
+  }
+  return true;
+}
