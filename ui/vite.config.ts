@@ -30,5 +30,8 @@ export default defineConfig({
     css: false,
     restoreMocks: true,
     include: ["src/**/*.test.{ts,tsx}"],
+    // jsdom draws slowly, and the machine that runs these may be busy with other builds: a
+    // test that renders the whole page can take several seconds there.
+    testTimeout: 30_000,
   },
 });

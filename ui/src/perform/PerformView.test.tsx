@@ -120,8 +120,7 @@ describe("PerformView list", () => {
   });
 });
 
-// jsdom draws each row slowly; a busy machine can take several seconds for these.
-describe("a long show", { timeout: 30_000 }, () => {
+describe("a long show", () => {
   const lines = Array.from({ length: 10_000 }, (_, i) => `line ${i + 1}`);
   const long: Show = { title: "Long", description: "", sections: [section("Act", lines)] };
   const list = () => document.querySelector('[data-slot="perform-list"]') as HTMLElement;

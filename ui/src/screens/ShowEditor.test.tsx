@@ -327,8 +327,7 @@ describe("titles and the inline editor", () => {
   });
 });
 
-// jsdom draws each row slowly; a busy machine can take several seconds for these.
-describe("a long show", { timeout: 30_000 }, () => {
+describe("a long show", () => {
   const lines = (count: number, prefix: string) =>
     Array.from({ length: count }, (_, i) => cue(`${prefix}-${i + 1}`, `${prefix} line ${i + 1}`));
   const toEnd = () => act(() => scrollWindowTo(Number.MAX_SAFE_INTEGER));

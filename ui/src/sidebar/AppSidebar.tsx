@@ -11,7 +11,7 @@ import {
 import type { Show } from "@/store/show";
 import { InlineEditor } from "@/screens/InlineEditor";
 import { ModeToggle } from "@/sidebar/ModeToggle";
-import { SectionTreeItems } from "@/sidebar/SectionTreeItem";
+import { SectionOutline } from "@/sidebar/SectionTreeItem";
 import {
   Sidebar,
   SidebarContent,
@@ -65,9 +65,7 @@ export function AppSidebar(props: AppSidebarProps) {
           </SidebarMenu>
         </SidebarGroup>
         <SidebarGroup label="Sections">
-          <SidebarMenu>
-            <SectionTreeItems items={sidebarTree(show.sections)} />
-          </SidebarMenu>
+          <SectionOutline items={sidebarTree(show.sections)} />
         </SidebarGroup>
         <SidebarGroup label="Help" className="mt-auto">
           <SidebarMenu>

@@ -1,44 +1,151 @@
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { ChevronRightIcon, FolderIcon, ScrollIcon } from "lucide-react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Collapsible, CollapsibleContent, CollapsibleTrigger } from "@/components/ui/collapsible";
 import { cn } from "@/lib/utils";
-import { menuEntryClasses, SidebarMenuButton, SidebarMenuItem, SidebarMenuSub } from "@/sidebar/Sidebar";
-import { keysById } from "@/screens/keys";
+import { outlineDepth, outlineRows, type OutlinePlace, type OutlineRow } from "@/sidebar/outlineRows";
+import { menuEntryClasses, SidebarMenu, SidebarMenuButton, SidebarMenuItem, SidebarMenuSub } from "@/sidebar/Sidebar";
 import type { OutlineItem } from "@/sidebar/sidebarTree";
 
-export function SectionTreeItem({ item }: { item: OutlineItem }) {
+type DrawnOutlineRow = OutlineRow & { index: number };
+type Measure = (element: Element | null) => void;
+
+// First guess only: every entry is measured once it is drawn (2rem and its share of the gaps).
+const ENTRY_HEIGHT = 36;
+const OVERSCAN = 12;
+
+/** The distance from the top of `scroller`'s content, wherever it is scrolled. */
+function topWithin(element: HTMLElement | null, scroller: Element | null): number {
+  let top = 0;
+  for (let at: HTMLElement | null = element; at && at !== scroller; at = at.offsetParent as HTMLElement | null) {
+    top += at.offsetTop;
+  }
+  return top;
+}
+
+/**
+ * The outline of the show's sections, every entry closed at first. Only the entries in and near
+ * the sidebar's visible part are drawn, each in the lists and collapsibles of its parents, as
+ * though the whole outline were there; spacers above and below hold the room of the others.
+ */
+export function SectionOutline({ items }: { items: readonly OutlineItem[] }) {
+  const [open, setOpen] = useState<ReadonlySet<string>>(() => new Set());
+  const toggle = useCallback(
+    (path: string) =>
+      setOpen((was) => {
+        const next = new Set(was);
+        if (!next.delete(path)) next.add(path);
+        return next;
+      }),
+    [],
+  );
+  const rows = useMemo(() => outlineRows(items, open), [items, open]);
+
+  const list = useRef<HTMLUListElement>(null);
+  const scroller = () => list.current?.closest('[data-slot="sidebar-content"]') ?? null;
+  // Where the outline starts in the sidebar's scrolling content: the groups above it vary.
+  const [margin, setMargin] = useState(0);
+  useLayoutEffect(() => {
+    const top = topWithin(list.current, scroller());
+    if (Math.abs(top - margin) >= 1) setMargin(top);
+  });
+
+  const getItemKey = useCallback((index: number) => rows[index]?.chain.at(-1)?.path ?? index, [rows]);
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: scroller,
+    estimateSize: () => ENTRY_HEIGHT,
+    getItemKey,
+    overscan: OVERSCAN,
+    scrollMargin: margin,
+    // React 19 refuses a synchronous flush from inside its own effects, where the first
+    // measurements arrive; the overscan covers the frame that a deferred render takes.
+    useFlushSync: false,
+  });
+
+  const virtual = virtualizer.getVirtualItems();
+  const drawn: DrawnOutlineRow[] = virtual.map((item) => ({ ...rows[item.index], index: item.index }));
+  const above = virtual.length > 0 ? virtual[0].start - margin : 0;
+  const below = virtual.length > 0 ? virtualizer.getTotalSize() - (virtual[virtual.length - 1].end - margin) : 0;
+
+  return (
+    <SidebarMenu ref={list} className="gap-0">
+      {above > 0 ? <li data-spacer aria-hidden="true" style={{ height: above }} /> : null}
+      <SectionTreeItems rows={drawn} depth={0} open={open} onToggle={toggle} measure={virtualizer.measureElement} />
+      {below > 0 ? <li data-spacer aria-hidden="true" style={{ height: below }} /> : null}
+    </SidebarMenu>
+  );
+}
+
+interface TreeProps {
+  depth: number;
+  open: ReadonlySet<string>;
+  onToggle: (path: string) => void;
+  measure: Measure;
+}
+
+/** The drawn entries of one list: one item per entry that has rows drawn. */
+export function SectionTreeItems({ rows, ...tree }: TreeProps & { rows: readonly DrawnOutlineRow[] }) {
+  const items: ReactNode[] = [];
+  let i = 0;
+  while (i < rows.length) {
+    const place = rows[i].chain[tree.depth];
+    let end = i + 1;
+    while (end < rows.length && rows[end].chain[tree.depth] === place) end += 1;
+    items.push(<SectionTreeItem key={place.key} place={place} rows={rows.slice(i, end)} {...tree} />);
+    i = end;
+  }
+  return items;
+}
+
+/** The room a row takes besides its entry, so that its measured height is all of it. */
+function Spaced({ row, measure, children }: { row: DrawnOutlineRow; measure: Measure; children: ReactNode }) {
+  return (
+    <div ref={measure} data-index={row.index} style={{ paddingTop: row.spaceAbove, paddingBottom: row.spaceBelow }}>
+      {children}
+    </div>
+  );
+}
+
+export function SectionTreeItem({ place, rows, ...tree }: TreeProps & { place: OutlinePlace; rows: readonly DrawnOutlineRow[] }) {
+  const { item } = place;
+  const own = rows[0] && outlineDepth(rows[0]) === tree.depth ? rows[0] : null;
   if (item.children === null) {
     return (
       <SidebarMenuItem data-screen-slot="outline-leaf">
-        <div className={cn(menuEntryClasses, "cursor-default")}>
-          <ScrollIcon aria-hidden />
-          <span>{item.title}</span>
-        </div>
+        {own ? (
+          <Spaced row={own} measure={tree.measure}>
+            <div className={cn(menuEntryClasses, "cursor-default")}>
+              <ScrollIcon aria-hidden />
+              <span>{item.title}</span>
+            </div>
+          </Spaced>
+        ) : null}
       </SidebarMenuItem>
     );
   }
-  const { title, children } = item;
+  const inside = own ? rows.slice(1) : rows;
   return (
     <SidebarMenuItem data-screen-slot="outline-parent">
-      <Collapsible>
-        <CollapsibleTrigger asChild>
-          <SidebarMenuButton>
-            {/* Turned by its own trigger's state: an open parent must not turn the closed entries inside it. */}
-            <ChevronRightIcon aria-hidden className="transition-transform [[data-state=open]>&]:rotate-90" />
-            <FolderIcon aria-hidden />
-            <span>{title}</span>
-          </SidebarMenuButton>
-        </CollapsibleTrigger>
+      <Collapsible open={tree.open.has(place.path)} onOpenChange={() => tree.onToggle(place.path)}>
+        {own ? (
+          <Spaced row={own} measure={tree.measure}>
+            <CollapsibleTrigger asChild>
+              <SidebarMenuButton>
+                {/* Turned by its own trigger's state: an open parent must not turn the closed entries inside it. */}
+                <ChevronRightIcon aria-hidden className="transition-transform [[data-state=open]>&]:rotate-90" />
+                <FolderIcon aria-hidden />
+                <span>{item.title}</span>
+              </SidebarMenuButton>
+            </CollapsibleTrigger>
+          </Spaced>
+        ) : null}
         <CollapsibleContent>
-          <SidebarMenuSub>
-            <SectionTreeItems items={children} />
+          <SidebarMenuSub className="gap-0 py-0">
+            <SectionTreeItems rows={inside} {...tree} depth={tree.depth + 1} />
           </SidebarMenuSub>
         </CollapsibleContent>
       </Collapsible>
     </SidebarMenuItem>
   );
-}
-
-export function SectionTreeItems({ items }: { items: readonly OutlineItem[] }) {
-  const keys = keysById(items);
-  return items.map((item, index) => <SectionTreeItem key={keys[index]} item={item} />);
 }

@@ -100,9 +100,10 @@ export function SidebarHeader({ className, ...props }: ComponentProps<"div">) {
 }
 
 export function SidebarContent({ className, ...props }: ComponentProps<"div">) {
+  // Positioned, so that the outline's entries measure their place in it.
   return (
     <div
-      className={cn("flex min-h-0 flex-1 flex-col gap-0 overflow-auto text-xs", className)}
+      className={cn("relative flex min-h-0 flex-1 flex-col gap-0 overflow-auto text-xs", className)}
       {...props}
       data-slot="sidebar-content"
     />

@@ -4,6 +4,7 @@ import { cue, renderEditor, section, store } from "@/screens/testing";
 import type { Show } from "@/store/show";
 import { useSidebar } from "@/sidebar/SidebarProvider";
 import { fakeShell } from "@/test/fakePlatform";
+import { scrollListToEnd } from "@/test/layout";
 
 vi.mock("@/about/data", async () => (await import("@/about/fakeBuildData")).fakeBuildData);
 
@@ -50,6 +51,28 @@ describe("the outline", () => {
 
     await user.click(editor.getByRole("button", { name: "Delete Scene B" }));
     expect(group("Sections").getAllByRole("listitem").map((item) => item.textContent)).toEqual(["Prologue"]);
+  });
+});
+
+describe("a long outline", () => {
+  const scenes = (count: number) => Array.from({ length: count }, (_, i) => section(`s-${i + 1}`, `Scene ${i + 1}`));
+  const sidebarContent = () => document.querySelector('[data-slot="sidebar-content"]') as HTMLElement;
+
+  it("draws the entries in view; scrolling the sidebar brings in the last, which opens like any other", async () => {
+    const last = section("act", "Act 2000", [], [section("inner", "Inner scene")]);
+    const { user } = renderEditor(show(...scenes(1_999), last));
+    expect(group("Sections").getByText("Scene 1")).toBeInTheDocument();
+    expect(group("Sections").queryByText("Scene 1999")).toBeNull();
+
+    act(() => scrollListToEnd(sidebarContent()));
+    const act2000 = await group("Sections").findByRole("button", { name: "Act 2000" });
+    expect(group("Sections").getByText("Scene 1999").closest('[data-screen-slot="outline-leaf"]')).not.toBeNull();
+    expect(group("Sections").queryByText("Scene 1")).toBeNull();
+    expect(act2000).toHaveAttribute("aria-expanded", "false");
+    await user.click(act2000);
+    act(() => scrollListToEnd(sidebarContent()));
+    expect(await group("Sections").findByText("Inner scene")).toBeInTheDocument();
+    expect(act2000).toHaveAttribute("aria-expanded", "true");
   });
 });
 
