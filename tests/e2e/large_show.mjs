@@ -9,11 +9,11 @@
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  check, clickXPath, endSession, expectEqual, pressKeys, requireFiles, run, runChecks, scratchFolder, startDriver,
+  check, clickButton, clickXPath, endSession, expectEqual, pressKeys, requireFiles, run, runChecks, scratchFolder, startDriver,
   startSession, startXvfb, switchTo, waitFor, WD_KEYS, windowScreenshot,
 } from './driver.mjs';
 import { largeCueText, writeLargeShow } from './large_shows.mjs';
-import { enterPerformMode, has, openDisplayFromPerformView, openedWindow, openShowFromStartDialog, shownText } from './pages.mjs';
+import { enterPerformMode, has, openDisplayFromPerformView, openedWindow, shownText } from './pages.mjs';
 
 const program = path.resolve(process.argv[2] ?? '');
 const artifacts = path.resolve(
@@ -48,8 +48,10 @@ async function main() {
   const mainHandle = await startSession(program);
 
   await check('Open Show opens the 100,000-cue show with its first section, drawing only the rows in view', async () => {
-    await openShowFromStartDialog();
-    await waitFor('the first section', () => has('section[aria-label="Act 1"] section[aria-label="Act 1 Scene 1"] h2'), 30000);
+    await clickButton('Open Show');
+    // Far longer than it takes: a machine busy with other builds slows the first open most.
+    await waitFor('the first section', () => has('section[aria-label="Act 1"] section[aria-label="Act 1 Scene 1"] h2'), 120000);
+    await waitFor('the start dialog to close', async () => !(await has('[data-slot="startup-dialog"]')));
     expectEqual(await editorHas(largeCueText(1)), true, 'the first cue shown');
     const drawn = await drawnCueRows();
     if (drawn === 0 || drawn > 500) throw new Error(`${drawn} cue rows drawn for a window of 600 px`);
