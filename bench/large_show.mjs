@@ -55,7 +55,7 @@ const RECORD_EDIT = `window.__edit = {};
   const text = arguments[0];
   window.addEventListener('keyup', (e) => { if (e.key === 'Enter') window.__edit.enter ??= ${now}; }, { capture: true, once: true });
   const seen = new MutationObserver(() => {
-    const shown = [...document.querySelectorAll('[data-slot="cue-row"] [data-slot="inline-editor"]')]
+    const shown = [...document.querySelectorAll('[data-screen-slot="cue-row"] [data-slot="inline-editor"]')]
       .some((e) => e.textContent === text);
     if (!shown) return;
     seen.disconnect();
@@ -166,14 +166,14 @@ async function measure(display, cues) {
   if (typeof native !== 'number') throw new Error(`load_show failed: ${native}`);
 
   const editorHas = (text) => run(
-    `return [...document.querySelectorAll('[data-slot="cue-row"] [data-slot="inline-editor"]')].some((e) => e.textContent === arguments[0]);`,
+    `return [...document.querySelectorAll('[data-screen-slot="cue-row"] [data-slot="inline-editor"]')].some((e) => e.textContent === arguments[0]);`,
     [text]);
   await scrollToEndUntil('the last cue', 'window', () => editorHas(lastText));
   const edits = [];
   for (let i = 1; i <= EDITS; i++) {
     const edited = `${lastText} ${i}`;
-    await clickXPath(`//*[@data-slot="cue-row"]//span[normalize-space()=${JSON.stringify(lastText)}]`);
-    await waitFor('the cue field', () => has('[data-slot="cue-row"] input'));
+    await clickXPath(`//*[@data-screen-slot="cue-row"]//span[normalize-space()=${JSON.stringify(lastText)}]`);
+    await waitFor('the cue field', () => has('[data-screen-slot="cue-row"] input'));
     await pressKeys(END, ...` ${i}`);
     await run(RECORD_EDIT, [edited]);
     await pressKeys(ENTER);
@@ -187,7 +187,7 @@ async function measure(display, cues) {
 
   const perform = await runAsync(`const at = ${now};
     const seen = new MutationObserver(() => {
-      if (!document.querySelector('[data-slot="perform-cue-row"]')) return;
+      if (!document.querySelector('[data-screen-slot="perform-cue-row"]')) return;
       seen.disconnect();
       requestAnimationFrame(() => done(${now} - at));
     });

@@ -29,9 +29,9 @@ const editedText = `${lastText}, and so it ends`;
 const ENTER = '\uE007';
 const END = '\uE010';
 const typeText = (text) => pressKeys(...[...text]);
-const drawnCueRows = () => run(`return document.querySelectorAll('[data-slot="cue-row"]').length;`);
+const drawnCueRows = () => run(`return document.querySelectorAll('[data-screen-slot="cue-row"]').length;`);
 const editorHas = (text) => run(
-  `return [...document.querySelectorAll('[data-slot="cue-row"] [data-slot="inline-editor"]')].some((e) => e.textContent === arguments[0]);`,
+  `return [...document.querySelectorAll('[data-screen-slot="cue-row"] [data-slot="inline-editor"]')].some((e) => e.textContent === arguments[0]);`,
   [text]);
 
 /** Scrolls `scroller` (a script expression) to its end until `done` holds: rows measured on the way move the end. */
@@ -51,7 +51,7 @@ async function main() {
     await clickButton('Open Show');
     // Far longer than it takes: a machine busy with other builds slows the first open most.
     await waitFor('the first section', () => has('section[aria-label="Act 1"] section[aria-label="Act 1 Scene 1"] h2'), 120000);
-    await waitFor('the start dialog to close', async () => !(await has('[data-slot="startup-dialog"]')));
+    await waitFor('the start dialog to close', async () => !(await has('[data-screen-slot="startup-dialog"]')));
     expectEqual(await editorHas(largeCueText(1)), true, 'the first cue shown');
     const drawn = await drawnCueRows();
     if (drawn === 0 || drawn > 500) throw new Error(`${drawn} cue rows drawn for a window of 600 px`);
@@ -64,15 +64,15 @@ async function main() {
     await scrollToEndUntil('the last cue', 'window', () => editorHas(lastText));
     expectEqual(await has('section[aria-label="Act 10 Scene 100"] button[aria-label="Insert cue at position 100"]'), true,
       'the last insert button');
-    await clickXPath(`//*[@data-slot="cue-row"]//span[normalize-space()=${JSON.stringify(lastText)}]`);
-    await waitFor('the cue field', () => has('[data-slot="cue-row"] input'));
+    await clickXPath(`//*[@data-screen-slot="cue-row"]//span[normalize-space()=${JSON.stringify(lastText)}]`);
+    await waitFor('the cue field', () => has('[data-screen-slot="cue-row"] input'));
     await pressKeys(END);
     await typeText(', and so it ends');
     await waitFor('the counter', async () =>
       (await run(`return document.querySelector('[data-slot="cue-counter"]')?.textContent;`)) === `${editedText.length} / 128`);
     await pressKeys(ENTER);
     await waitFor('the edited cue', () => editorHas(editedText), 10000);
-    expectEqual(await has('[data-slot="cue-row"] input'), false, 'the field closed');
+    expectEqual(await has('[data-screen-slot="cue-row"] input'), false, 'the field closed');
     const drawn = await drawnCueRows();
     if (drawn > 500) throw new Error(`${drawn} cue rows drawn at the end of the show`);
     await windowScreenshot(artifacts, 'editor-end');
@@ -87,7 +87,7 @@ async function main() {
       String(CUES + 10 * 100), 'rows of the perform list (cues and one divider a scene)');
     const lastRow = `//td[normalize-space()=${JSON.stringify(editedText)}]`;
     await scrollToEndUntil('the last cue in the perform list', `document.querySelector('[data-slot="perform-list"]')`,
-      () => run(`return [...document.querySelectorAll('[data-slot="perform-cue-row"]')].some((r) => r.textContent === arguments[0]);`,
+      () => run(`return [...document.querySelectorAll('[data-screen-slot="perform-cue-row"]')].some((r) => r.textContent === arguments[0]);`,
         [editedText]));
     await clickXPath(lastRow);
     await waitFor('the highlight on the last cue', async () =>
