@@ -1,28 +1,42 @@
-// Import benchmark: prints, in one run,
-//   1. a text-layer import of a 300-page play, against pdftotext on the same file;
-//   2. an OCR import of a 24-page scan, against the same rendering followed by one
-//      Tesseract instance reading the pages one after another;
-//   3. the OCR import's peak memory (measured in a child process of its own).
-// Usage: kivo_bench_import [--ocr-child FILE]
+// Import benchmark. Every figure stands beside its reference from the same run, with the
+// 1-minute load average and the CPU seconds of each side:
+//   1. text layer, 300 pages: kivo's import against poppler's extraction of the same pages
+//      in this process (runs interleaved, medians), and against pdftotext with its start-up
+//      (timed on a one-page file) subtracted;
+//   2. OCR, 24 scanned pages, warm against warm (this process, every engine built): the
+//      import against the same rendering read by one Tesseract engine page after page;
+//   3. OCR, cold against cold (a fresh process each, so the import builds one engine per
+//      thread): the import against that sequential reference, and against the route a user
+//      would take by hand: pdftoppm -r 150, then tesseract per page under
+//      xargs -P $(nproc) with OMP_THREAD_LIMIT=1 (and the same with pages 1650 pixels wide,
+//      as the import renders them);
+//   4. the OCR import's peak resident memory at 8, 24, 96 and 300 pages, each import in a
+//      process of its own (ru_maxrss of that process).
+// usage: kivo_bench_import [ROUNDS]  (OCR rounds, default 3; the text layer takes two more;
+//        internally: --child import|sequential FILE)
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fmt/format.h>
-#include <tesseract/baseapi.h>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page.h>
 
 #include "import_fixtures.hpp"
 #include "ocr/engine.hpp"
+#include "ocr/image.hpp"
 #include "ocr/pdfium.hpp"
 #include "shell/import.hpp"
 
@@ -31,10 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -42,6 +52,88 @@ std::string read_file(const fs::path& path) {
 
 void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+double load_average() {
+    double one = -1;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &one) != 1) one = -1;
+        std::fclose(f);
+    }
+    return one;
+}
+
+double cpu_seconds(const rusage& usage) {
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// One timed piece of work: wall and CPU seconds, the load average when it started and,
+// for a process of its own, its peak resident memory.
+struct Figure {
+    double wall = 0;
+    double cpu = 0;
+    double load = 0;
+    long peak_kib = 0;
+};
+
+std::string show(const Figure& f) {
+    return fmt::format("{:.3f} s wall, {:.2f} s CPU, load {:.1f}", f.wall, f.cpu, f.load);
+}
+
+Figure median(std::vector<Figure> runs) {
+    auto middle = [&](auto field) {
+        std::vector<double> values;
+        for (const auto& r : runs) values.push_back(r.*field);
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    return {middle(&Figure::wall), middle(&Figure::cpu), middle(&Figure::load), 0};
+}
+
+// Work done in this process: CPU time of all its threads.
+template <class F>
+Figure in_process(F&& work) {
+    Figure f;
+    f.load = load_average();
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto start = Clock::now();
+    work();
+    f.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    ::getrusage(RUSAGE_SELF, &after);
+    f.cpu = cpu_seconds(after) - cpu_seconds(before);
+    return f;
+}
+
+// A process of its own (and everything it waits for): its CPU time and peak memory.
+Figure in_child(const std::vector<std::string>& args) {
+    Figure f;
+    f.load = load_average();
+    const auto start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    f.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fmt::print(stderr, "{} failed\n", fmt::join(args, " "));
+        std::exit(1);
+    }
+    f.cpu = cpu_seconds(usage);
+    f.peak_kib = usage.ru_maxrss;
+    return f;
+}
+
+Figure shell(const std::string& command) {
+    return in_child({"/bin/sh", "-c", command});
 }
 
 std::vector<kivo::fixtures::PageLines> play(int pages) {
@@ -60,125 +152,184 @@ std::vector<kivo::fixtures::PageLines> play(int pages) {
     return out;
 }
 
-kivo::Show import_or_die(const std::string& bytes, const char* what) {
+void import_or_die(const std::string& bytes, const char* what) {
     auto show = kivo::pdf_import_worker(bytes, "bench", kivo::TextParseConfig{}, {});
-    if (!show) {
-        fmt::print(stderr, "{} import failed: {}\n", what, show.error());
+    if (!show || show->sections.empty()) {
+        fmt::print(stderr, "{} import failed: {}\n", what, show ? "no sections" : show.error());
         std::exit(1);
     }
-    return std::move(*show);
 }
 
-template <class F>
-double best_of(int runs, F&& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        best = std::min(best, seconds_since(start));
-    }
-    return best;
-}
-
-// The reference for OCR: the worker's rendering, then one Tesseract instance, page after page.
-struct Reference {
-    double total;
-    double rendering;
-};
-
-Reference sequential_reference(const std::string& bytes) {
-    using namespace kivo::ocr;
-    const auto start = Clock::now();
-    std::vector<PageImage> images;
-    {
-        auto document = pdfium::Document::open(std::as_bytes(std::span(bytes)));
-        for (int i = 0; i < document->page_count(); ++i) {
-            auto page = document->load_page(i);
-            const auto size = kivo::ocr_render_size(page->width(), page->height());
-            auto bitmap = pdfium::Bitmap::create(size->width, size->height, pdfium::BITMAP_BGRA);
-            bitmap->fill(0, 0, size->width, size->height, 0xFFFFFFFF);
-            page->render(*bitmap, size->width, size->height, 0x11);
-            const auto rows = bitmap->rows(size->width, size->height);
-            images.push_back(compact_page_image(rows->data, std::uint32_t(size->width), std::uint32_t(size->height),
-                                                rows->stride));
-        }
-    }
-    const double rendering = seconds_since(start);
-    kivo::ocr::limit_tesseract_threads();
-    tesseract::TessBaseAPI api;
-    api.SetVariable("debug_file", "/dev/null");
-    const auto model = kivo::embedded::eng_traineddata();
-    api.Init(reinterpret_cast<const char*>(model.data()), int(model.size()), "eng", tesseract::OEM_LSTM_ONLY,
-             nullptr, 0, nullptr, nullptr, false, nullptr);
-    // The same settings as the import's engine: automatic page layout and the whitelist.
-    api.SetPageSegMode(tesseract::PSM_AUTO);
-    api.SetVariable("tessedit_char_whitelist", std::string(kivo::ocr::OCR_WHITELIST).c_str());
+// The text layer as the import reads it, and nothing more.
+void poppler_extraction(const std::string& bytes) {
+    std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
     std::size_t characters = 0;
-    for (const auto& image : images) {
-        auto rgb = to_rgb8(image);
-        api.SetImage(rgb->data(), int(image.width), int(image.height), 3, int(image.width) * 3);
-        std::unique_ptr<char[]> text(api.GetUTF8Text());
-        characters += std::strlen(text.get());
-        api.Clear();
+    for (int i = 0; i < document->pages(); ++i) {
+        std::unique_ptr<poppler::page> page(document->create_page(i));
+        characters += page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8().size();
     }
-    api.End();
     if (characters == 0) std::exit(1);
-    return {seconds_since(start), rendering};
 }
 
-int ocr_child(const char* file) {
-    import_or_die(read_file(file), "OCR");
+// The import's rendering, each page then read by the one engine of this thread.
+void sequential_reference(const std::string& bytes) {
+    using namespace kivo::ocr;
+    if (!force_pdfium_ready()) std::exit(1);
+    auto document = pdfium::Document::open(std::as_bytes(std::span(bytes)));
+    std::size_t characters = 0;
+    for (int i = 0; i < document->page_count(); ++i) {
+        auto page = document->load_page(i);
+        const auto size = kivo::ocr_render_size(page->width(), page->height());
+        auto bitmap = pdfium::Bitmap::create(size->width, size->height, pdfium::BITMAP_BGRA);
+        bitmap->fill(0, 0, size->width, size->height, 0xFFFFFFFF);
+        page->render(*bitmap, size->width, size->height, pdfium::RENDER_ANNOT | pdfium::RENDER_REVERSE_BYTE_ORDER);
+        const auto rows = bitmap->rows(size->width, size->height);
+        const auto image =
+            compact_page_image(rows->data, std::uint32_t(size->width), std::uint32_t(size->height), rows->stride);
+        auto text = recognize_page_text(image);
+        if (!text) std::exit(1);
+        characters += text->size();
+    }
+    if (characters == 0) std::exit(1);
+}
+
+int child(const std::string& mode, const char* file) {
+    const auto bytes = read_file(file);
+    if (mode == "import") import_or_die(bytes, "OCR");
+    else if (mode == "sequential") sequential_reference(bytes);
+    else return 2;
     return 0;
 }
 
-long child_peak_kib(const std::string& self, const fs::path& file) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execl(self.c_str(), self.c_str(), "--ocr-child", file.c_str(), static_cast<char*>(nullptr));
-        std::_Exit(127);
+fs::path scan(const fs::path& folder, int pages) {
+    const auto path = folder / fmt::format("scan{}.pdf", pages);
+    write_file(path, kivo::fixtures::scanned_pdf(play(pages)));
+    return path;
+}
+
+// pdftoppm renders every page, then one tesseract per page, as many at once as there are
+// cores, each on one thread; the text lands beside each page image.
+std::string by_hand(const fs::path& pdf, const fs::path& pages, const std::string& size, unsigned cores) {
+    return fmt::format("pdftoppm {} '{}' '{}/p' && ls '{}'/p-*.ppm | OMP_THREAD_LIMIT=1 xargs -P {} -I{{}} "
+                       "tesseract {{}} {{}} 2>/dev/null",
+                       size, pdf.string(), pages.string(), pages.string(), cores);
+}
+
+std::size_t text_bytes_in(const fs::path& folder) {
+    std::size_t total = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".txt") total += entry.file_size();
     }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return usage.ru_maxrss;
+    return total;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--ocr-child") return ocr_child(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "--child") return child(argv[2], argv[3]);
+    const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 3;
 
     std::string pattern = (fs::temp_directory_path() / "kivo-bench-import-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return 1;
     const fs::path folder = pattern;
     if (!std::getenv("KIVO_PDFIUM_DIR")) ::setenv("KIVO_PDFIUM_DIR", (folder / "cache").c_str(), 1);
     const unsigned cores = std::thread::hardware_concurrency();
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    fmt::print("{} cores, load average {:.1f} at the start; medians of {} interleaved rounds\n", cores, load_average(),
+               rounds);
 
+    // 1. Text layer.
     const auto text_pdf = folder / "play300.pdf";
     write_file(text_pdf, kivo::fixtures::text_layer_pdf(play(300)));
+    const auto one_page_pdf = folder / "play1.pdf";
+    write_file(one_page_pdf, kivo::fixtures::text_layer_pdf(play(1)));
     const auto text_bytes = read_file(text_pdf);
-    const double import_text = best_of(5, [&] { import_or_die(text_bytes, "text-layer"); });
-    const auto command = fmt::format("pdftotext '{}' '{}'", text_pdf.string(), (folder / "play300.txt").string());
-    const double pdftotext = best_of(5, [&] {
-        if (std::system(command.c_str()) != 0) std::exit(1);
-    });
-    fmt::print("text layer, 300 pages ({:.1f} MB): import {:.3f} s, pdftotext {:.3f} s, ratio {:.2f} (aim <= 1.2)\n",
-               text_bytes.size() / 1e6, import_text, pdftotext, import_text / pdftotext);
+    std::vector<Figure> imports, extractions, pdftotext_all, pdftotext_one;
+    for (int r = 0; r < rounds + 2; ++r) {
+        imports.push_back(in_process([&] { import_or_die(text_bytes, "text-layer"); }));
+        extractions.push_back(in_process([&] { poppler_extraction(text_bytes); }));
+        pdftotext_all.push_back(shell(fmt::format("pdftotext '{}' /dev/null", text_pdf.string())));
+        pdftotext_one.push_back(shell(fmt::format("pdftotext '{}' /dev/null", one_page_pdf.string())));
+    }
+    const auto import_text = median(imports);
+    const auto extraction = median(extractions);
+    const auto all = median(pdftotext_all);
+    const auto one = median(pdftotext_one);
+    fmt::print("text layer, 300 pages ({:.1f} MB):\n", text_bytes.size() / 1e6);
+    fmt::print("  kivo import              {}\n", show(import_text));
+    fmt::print("  poppler extraction alone {}\n", show(extraction));
+    fmt::print("  import / extraction {:.2f} (aim <= 1.2)\n", import_text.wall / extraction.wall);
+    fmt::print("  pdftotext {:.3f} s wall, {:.2f} s CPU, less its start-up on one page {:.3f} s wall, {:.2f} s CPU "
+               "(load {:.1f}): import / pdftotext {:.2f}\n",
+               all.wall, all.cpu, one.wall, one.cpu, all.load, import_text.wall / (all.wall - one.wall));
 
-    const auto scan_pdf = folder / "scan24.pdf";
-    write_file(scan_pdf, kivo::fixtures::scanned_pdf(play(24)));
-    const auto scan_bytes = read_file(scan_pdf);
-    import_or_die(scan_bytes, "OCR");  // warm: PDFium written and loaded, engine built
-    const double import_ocr = best_of(2, [&] { import_or_die(scan_bytes, "OCR"); });
-    const auto reference = sequential_reference(scan_bytes);
-    const double speedup = reference.total / import_ocr;
-    fmt::print("OCR, 24 pages: import {:.2f} s, render + one Tesseract {:.2f} s (rendering {:.2f} s), "
-               "speed-up {:.2f} on {} cores ({:.2f} x cores; aim >= 0.75)\n",
-               import_ocr, reference.total, reference.rendering, speedup, cores, speedup / cores);
+    // 2. OCR, warm against warm.
+    const auto scan24 = scan(folder, 24);
+    const auto scan_bytes = read_file(scan24);
+    import_or_die(scan_bytes, "OCR");       // PDFium written and loaded, an engine on every pool thread
+    sequential_reference(read_file(scan(folder, 1)));  // and one on this thread
+    std::vector<Figure> warm_imports, warm_sequential;
+    for (int r = 0; r < rounds; ++r) {
+        warm_imports.push_back(in_process([&] { import_or_die(scan_bytes, "OCR"); }));
+        warm_sequential.push_back(in_process([&] { sequential_reference(scan_bytes); }));
+    }
+    const auto warm_import = median(warm_imports);
+    const auto warm_reference = median(warm_sequential);
+    const double speedup = warm_reference.wall / warm_import.wall;
+    fmt::print("OCR, 24 pages, warm (this process, engines built):\n");
+    fmt::print("  kivo import              {}\n", show(warm_import));
+    fmt::print("  one sequential engine    {}\n", show(warm_reference));
+    fmt::print("  speed-up {:.2f} on {} cores = {:.2f} x cores (aim >= 0.75)\n", speedup, cores, speedup / cores);
 
-    const long peak = child_peak_kib(fs::read_symlink("/proc/self/exe").string(), scan_pdf);
-    fmt::print("OCR, 24 pages: peak resident memory {:.0f} MiB (in a process of its own)\n", peak / 1024.0);
+    // 3. OCR, cold against cold.
+    const std::string plain_size = "-r 150";
+    const std::string import_size = "-scale-to-x 1650 -scale-to-y -1";
+    std::vector<Figure> cold_imports, cold_sequential, plain, plain_wide;
+    std::size_t plain_text = 0, wide_text = 0;
+    for (int r = 0; r < rounds; ++r) {
+        cold_imports.push_back(in_child({self, "--child", "import", scan24.string()}));
+        cold_sequential.push_back(in_child({self, "--child", "sequential", scan24.string()}));
+        const auto pages = folder / "pages";
+        fs::create_directory(pages);
+        plain.push_back(shell(by_hand(scan24, pages, plain_size, cores)));
+        plain_text = text_bytes_in(pages);
+        fs::remove_all(pages);
+        fs::create_directory(pages);
+        plain_wide.push_back(shell(by_hand(scan24, pages, import_size, cores)));
+        wide_text = text_bytes_in(pages);
+        fs::remove_all(pages);
+    }
+    if (plain_text == 0 || wide_text == 0) {
+        fmt::print(stderr, "the by-hand route read no text\n");
+        return 1;
+    }
+    const auto cold_import = median(cold_imports);
+    const auto cold_reference = median(cold_sequential);
+    const auto by_hand_plain = median(plain);
+    const auto by_hand_wide = median(plain_wide);
+    fmt::print("OCR, 24 pages, cold (a fresh process each):\n");
+    fmt::print("  kivo import              {}\n", show(cold_import));
+    fmt::print("  one sequential engine    {}: speed-up {:.2f} = {:.2f} x cores\n", show(cold_reference),
+               cold_reference.wall / cold_import.wall, cold_reference.wall / cold_import.wall / cores);
+    fmt::print("  by hand, pdftoppm {} + tesseract per page, xargs -P {}, OMP_THREAD_LIMIT=1:\n", plain_size, cores);
+    fmt::print("                           {}: by hand / import {:.2f} (aim >= 1.3)\n", show(by_hand_plain),
+               by_hand_plain.wall / cold_import.wall);
+    fmt::print("  the same, pages 1650 pixels wide as the import renders them ({}):\n", import_size);
+    fmt::print("                           {}: by hand / import {:.2f}\n", show(by_hand_wide),
+               by_hand_wide.wall / cold_import.wall);
+
+    // 4. Peak memory, one process per import.
+    fmt::print("OCR import, peak resident memory (a fresh process each, ru_maxrss):\n");
+    long first_peak = 0;
+    for (int pages : {8, 24, 96, 300}) {
+        const auto file = pages == 24 ? scan24 : scan(folder, pages);
+        const auto f = in_child({self, "--child", "import", file.string()});
+        if (first_peak == 0) first_peak = f.peak_kib;
+        fmt::print("  {:3} pages: {:5.0f} MiB ({:.2f} x the 8-page peak; aim flat, < 600 MiB at 300), {}\n", pages,
+                   f.peak_kib / 1024.0, double(f.peak_kib) / first_peak, show(f));
+        if (pages != 24) fs::remove(file);
+    }
 
     fs::remove_all(folder);
     return 0;
