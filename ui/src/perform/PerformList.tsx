@@ -12,7 +12,8 @@ export interface PerformListProps {
   onHighlight: (position: number) => void;
 }
 
-// First guesses only: every row is measured once it is drawn.
+// Every row is measured once it is drawn; a guess that is right (these are the drawn heights)
+// spares the list laying out every row after it anew.
 const CUE_ROW_HEIGHT = 45;
 const DIVIDER_HEIGHT = 32;
 // Rows drawn beyond each edge of the visible part, so the arrow keys and the wheel never meet

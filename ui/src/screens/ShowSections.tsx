@@ -1,11 +1,20 @@
 import { useWindowVirtualizer } from "@tanstack/react-virtual";
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { Section } from "@/store/show";
-import { editorRowKey, editorRows, rowReader, sameShape, type DrawnRow, type EditorRow } from "@/screens/editorRows";
+import {
+  editorRows,
+  rowLayoutReader,
+  rowReader,
+  RowNumbers,
+  sameShape,
+  type DrawnRow,
+  type EditorRow,
+} from "@/screens/editorRows";
 import { SectionList } from "@/screens/SectionList";
 
-// First guesses only: every row is measured once it is drawn.
-const ESTIMATED_HEIGHT: Record<EditorRow["kind"], number> = { gap: 16, title: 36, cue: 37, insert: 25 };
+// Every row is measured once it is drawn; a guess that is right (these are the drawn heights of
+// one-line rows) spares the list laying out every row after it anew.
+const ESTIMATED_HEIGHT: Record<EditorRow["kind"], number> = { gap: 16, title: 28, cue: 37, insert: 25 };
 // Rows drawn beyond each edge of the window, so that Tab and the wheel find the next rows drawn.
 const OVERSCAN = 12;
 
@@ -40,17 +49,20 @@ export function ShowSections({ sections, pendingId, onPendingShown }: ShowSectio
   // The list lays out every row anew whenever its key function changes; an edit that keeps the
   // rows where they were (a text, a title) keeps the function, which reads the latest rows.
   const reader = useMemo(() => rowReader(rows), [rows]);
-  const latest = useRef({ rows, reader });
+  const [numbers] = useState(() => new RowNumbers());
+  const layout = useMemo(() => rowLayoutReader(rows, numbers), [rows, numbers]);
+  const latest = useRef({ rows, layout });
   const shapeChanged = !sameShape(latest.current.rows, rows);
-  latest.current = { rows, reader };
+  latest.current = { rows, layout };
   const shapeVersion = useRef(0);
   if (shapeChanged) shapeVersion.current += 1;
   const version = shapeVersion.current;
   const getItemKey = useMemo(
-    () => (index: number) => editorRowKey(latest.current.reader(index)),
+    () => (index: number) => latest.current.layout.keyAt(index),
+    // A new function for each new shape: that is what tells the list to lay its rows out anew.
     [version],
   );
-  const estimateSize = useCallback((index: number) => ESTIMATED_HEIGHT[latest.current.reader(index).kind], []);
+  const estimateSize = useCallback((index: number) => ESTIMATED_HEIGHT[latest.current.layout.kindAt(index)], []);
   const virtualizer = useWindowVirtualizer({
     count: rows.count,
     estimateSize,

@@ -88,18 +88,88 @@ export function editorRowAt(rows: EditorRows, index: number): EditorRow {
   return rowIn(rows.segments[segmentIndexOf(rows.segments, index)], index);
 }
 
-/**
- * Finds rows by number like `editorRowAt`, but remembers the last segment: the list asks for
- * every row in order whenever it lays the column out, and then each answer is found at once.
- */
-export function rowReader(rows: EditorRows): (index: number) => EditorRow {
+/** The segment that holds row `index`, remembering the last one: rows are mostly asked in order. */
+function segmentFinder(rows: EditorRows): (index: number) => EditorSegment {
   const { segments } = rows;
   let at = 0;
   const holds = (i: number, index: number) =>
     i < segments.length && index >= segments[i].start && index < segments[i].start + segments[i].size;
   return (index) => {
     if (!holds(at, index)) at = holds(at + 1, index) ? at + 1 : segmentIndexOf(segments, index);
-    return rowIn(segments[at], index);
+    return segments[at];
+  };
+}
+
+/**
+ * Finds rows by number like `editorRowAt`, but remembers the last segment: the list asks for
+ * every row in order whenever it lays the column out, and then each answer is found at once.
+ */
+export function rowReader(rows: EditorRows): (index: number) => EditorRow {
+  const segmentAt = segmentFinder(rows);
+  return (index) => rowIn(segmentAt(index), index);
+}
+
+/** What the list needs of every row each time it lays the column out: its key and its kind. */
+export interface RowLayoutReader {
+  /** A number that stays with its row when rows are added or removed before it. */
+  keyAt(index: number): number;
+  kindAt(index: number): EditorRow["kind"];
+}
+
+/**
+ * Stable numbers for row keys, one set per editor: section rows are numbered by their segment's
+ * id, cue rows by their cue's key, so a row keeps its number across edits and the list's sizes
+ * stay with their rows. Numbers, not strings, because the list looks every row up anew each
+ * time it lays out 100,000 of them.
+ */
+export class RowNumbers {
+  private readonly segments = new Map<string, number>();
+  private readonly cues = new Map<string, number>();
+
+  segment(id: string): number {
+    return RowNumbers.numberIn(this.segments, id);
+  }
+
+  cue(key: string): number {
+    return RowNumbers.numberIn(this.cues, key);
+  }
+
+  private static numberIn(numbers: Map<string, number>, key: string): number {
+    let n = numbers.get(key);
+    if (n === undefined) {
+      n = numbers.size;
+      numbers.set(key, n);
+    }
+    return n;
+  }
+}
+
+// Odd keys are cue rows; even ones the three rows of a section, told apart by the low bits.
+const GAP_ROW = 0;
+const TITLE_ROW = 2;
+const INSERT_ROW = 4;
+
+export function rowLayoutReader(rows: EditorRows, numbers: RowNumbers): RowLayoutReader {
+  const segmentAt = segmentFinder(rows);
+  // The row's place in its segment: -1 its space row, 0 its title, then its cues and the last row.
+  const placeOf = (segment: EditorSegment, index: number) => index - segment.start - (segment.gap ? 1 : 0);
+  return {
+    keyAt(index) {
+      const segment = segmentAt(index);
+      const place = placeOf(segment, index);
+      if (place < 0) return numbers.segment(segment.id) * 8 + GAP_ROW;
+      if (place === 0) return numbers.segment(segment.id) * 8 + TITLE_ROW;
+      const cues = segment.chain[segment.chain.length - 1].section.cues;
+      if (place - 1 < cues.length) return numbers.cue(cueKeys(cues)[place - 1]) * 2 + 1;
+      return numbers.segment(segment.id) * 8 + INSERT_ROW;
+    },
+    kindAt(index) {
+      const segment = segmentAt(index);
+      const place = placeOf(segment, index);
+      if (place < 0) return "gap";
+      if (place === 0) return "title";
+      return place - 1 < segment.chain[segment.chain.length - 1].section.cues.length ? "cue" : "insert";
+    },
   };
 }
 
@@ -113,20 +183,6 @@ export function cueKeys(cues: readonly Cue[]): string[] {
     cueKeyLists.set(cues, keys);
   }
   return keys;
-}
-
-/** A key that stays with its row when rows are added or removed before it. */
-export function editorRowKey(row: EditorRow): string {
-  switch (row.kind) {
-    case "gap":
-      return `${row.segment.id}:gap`;
-    case "title":
-      return row.segment.id;
-    case "cue":
-      return `${row.segment.id}:cue:${cueKeys(row.segment.chain[row.segment.chain.length - 1].section.cues)[row.position]}`;
-    case "insert":
-      return `${row.segment.id}:insert`;
-  }
 }
 
 /** The section whose title, cue or insert row this is. */
