@@ -107,32 +107,39 @@ function latencies(sent, logs, textOf) {
   return { dom, frame, missing, overlapping };
 }
 
-/** CPU seconds (user + system) of a process and all its descendants, from /proc. */
+/** CPU seconds (user + system) of a process and each of its descendants, by pid, from /proc. */
 function treeCpuSeconds(root) {
-  const parent = new Map();
-  const ticks = new Map();
+  const found = new Map();
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
       const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parent.set(Number(name), Number(fields[1]));
-      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+      const command = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      found.set(Number(name), { parent: Number(fields[1]), command, ticks: Number(fields[11]) + Number(fields[12]) });
     } catch {
       // gone meanwhile
     }
   }
-  let total = 0;
-  for (const [pid, t] of ticks) {
-    for (let p = pid; p > 1; p = parent.get(p) ?? 0) {
+  const perSecond = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
+  const tree = new Map();
+  for (const [pid, { command, ticks }] of found) {
+    for (let p = pid; p > 1; p = found.get(p)?.parent ?? 0) {
       if (p === root) {
-        total += t;
+        tree.set(pid, { command, seconds: ticks / perSecond });
         break;
       }
     }
   }
-  const perSecond = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
-  return total / perSecond;
+  return tree;
+}
+
+/** What the processes spent between two readings: in all, and per process in the order they started. */
+function cpuSpent(before, after) {
+  const parts = [...after].sort(([a], [b]) => a - b).map(([pid, { command, seconds }]) => ({
+    command, seconds: seconds - (before.get(pid)?.seconds ?? 0),
+  }));
+  return { total: parts.reduce((sum, p) => sum + p.seconds, 0), parts };
 }
 
 const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
@@ -197,12 +204,14 @@ async function pacedRun(programPid, fire) {
     await pace();
     await fire(i);
   }
-  return { load, cpu: treeCpuSeconds(programPid) - cpuBefore, wall: (Date.now() - started) / 1000 };
+  return { load, cpu: cpuSpent(cpuBefore, treeCpuSeconds(programPid)), wall: (Date.now() - started) / 1000 };
 }
 
 function report(title, result, cost) {
-  console.log(`  ${title}  (CPU of the program's processes ${cost.cpu.toFixed(1)} s over ${cost.wall.toFixed(1)} s;`
+  console.log(`  ${title}  (CPU of the program's processes ${cost.cpu.total.toFixed(1)} s over ${cost.wall.toFixed(1)} s;`
     + ` load average ${cost.load} at its start)`);
+  const busy = cost.cpu.parts.filter((p) => p.seconds >= 0.05);
+  console.log(`    CPU by process, in the order they started: ${busy.map((p) => `${p.command} ${p.seconds.toFixed(1)} s`).join(', ')}`);
   console.log(`    ${''.padEnd(17)} ${'to the DOM (ms)'.padEnd(38)} to the frame after (ms)`);
   console.log(`    all ${DISPLAYS} displays:  ${figures(result.dom.allThree)}   ${figures(result.frame.allThree)}`);
   result.dom.perDisplay.forEach((values, d) => {
