@@ -4,6 +4,6 @@
 #include "startup_paint.hpp"
 
 int main() {
-    kivo::bench::report_first_frame(R"([data-slot="startup-dialog"])");
+    kivo::bench::report_first_frame(R"([data-screen-slot="startup-dialog"])");
     kivo::run_app();
 }
