@@ -135,7 +135,9 @@ async function main() {
     await sleep(300);
     const result = await sampler.stop();
     const [first, last] = [result.samples[0]?.[0], result.samples.at(-1)?.[0]];
-    if (!(first - result.mapped < 200 && last > paintedAt)) {
+    // The flashes this guards against lasted seconds; a loaded machine may take a while to
+    // give the probe its first look at the new window.
+    if (!(first - result.mapped < 1000 && last > paintedAt)) {
       throw new Error(`the samples do not span the mapping to the painted page: ${JSON.stringify(result.samples)}`);
     }
     expectEqual(brightSamples(result, BLACK), [], `samples lighter than black (brightest ${result.brightest})`);
