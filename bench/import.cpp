@@ -77,7 +77,9 @@ struct Figure {
 };
 
 std::string show(const Figure& f) {
-    return fmt::format("{:.3f} s wall, {:.2f} s CPU, load {:.1f}", f.wall, f.cpu, f.load);
+    // CPU over wall: how many cores the work kept busy, which a loaded machine limits.
+    return fmt::format("{:.3f} s wall, {:.2f} s CPU ({:.1f} cores busy), load {:.1f}", f.wall, f.cpu, f.cpu / f.wall,
+                       f.load);
 }
 
 Figure median(std::vector<Figure> runs) {
@@ -152,8 +154,8 @@ std::vector<kivo::fixtures::PageLines> play(int pages) {
     return out;
 }
 
-void import_or_die(const std::string& bytes, const char* what) {
-    auto show = kivo::pdf_import_worker(bytes, "bench", kivo::TextParseConfig{}, {});
+void import_or_die(std::string bytes, const char* what) {
+    auto show = kivo::pdf_import_worker(std::move(bytes), "bench", kivo::TextParseConfig{}, {});
     if (!show || show->sections.empty()) {
         fmt::print(stderr, "{} import failed: {}\n", what, show ? "no sections" : show.error());
         std::exit(1);
@@ -195,8 +197,9 @@ void sequential_reference(const std::string& bytes) {
 }
 
 int child(const std::string& mode, const char* file) {
-    const auto bytes = read_file(file);
-    if (mode == "import") import_or_die(bytes, "OCR");
+    auto bytes = read_file(file);
+    // As the command does: the worker gets the bytes, and PDFium the one copy it keeps.
+    if (mode == "import") import_or_die(std::move(bytes), "OCR");
     else if (mode == "sequential") sequential_reference(bytes);
     else return 2;
     return 0;
