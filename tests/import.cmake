@@ -8,6 +8,7 @@ target_include_directories(kivo_import_fixtures PUBLIC ${CMAKE_CURRENT_LIST_DIR}
 target_link_libraries(kivo_import_fixtures PUBLIC PkgConfig::KIVO_TEST_CAIRO fmt::fmt)
 
 kivo_add_test(ocr_engine_test SOURCES ocr_engine.cpp LIBS kivo_ocr kivo_import_fixtures)
+kivo_add_test(page_layout_test SOURCES page_layout.cpp LIBS kivo_page_layout)
 kivo_add_test(ocr_pdfium_test SOURCES ocr_pdfium.cpp LIBS kivo_ocr fmt::fmt)
 target_compile_definitions(ocr_pdfium_test PRIVATE KIVO_TEST_PDFIUM_LIBRARY="${KIVO_PDFIUM_LIBRARY}")
 kivo_add_test(import_command_test SOURCES import_command.cpp

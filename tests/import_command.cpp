@@ -5,6 +5,8 @@
 
 #include <regex>
 
+#include <fmt/format.h>
+
 #include "import_fixtures.hpp"
 #include "import_support.hpp"
 #include "platform/dialogs/scripted.hpp"
@@ -271,6 +273,105 @@ INSTANTIATE_TEST_SUITE_P(
                     "Failed to access page 3: the page could not be loaded",
                     {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/10",
                      "ocr-import-progress render 2/10"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Scripts as typesetters print them: what the page prints around the play stays out of the
+// show, and the page's own lines and paragraph gaps reach the parser.
+struct PrintedCase {
+    const char* name;
+    std::vector<fixtures::PrintedPage> pages;
+    bool scanned;
+    nlohmann::json sections;
+};
+
+class PrintedScript : public ImportFile, public ::testing::WithParamInterface<PrintedCase> {};
+
+TEST_P(PrintedScript, GivesTheShowOfThePlayAlone) {
+    const auto& c = GetParam();
+    const auto bytes = c.scanned ? fixtures::printed_scanned_pdf(c.pages) : fixtures::printed_text_pdf(c.pages);
+    const auto run = import("Printed.pdf", bytes);
+    ASSERT_TRUE(run.answer) << run.answer.error();
+    EXPECT_EQ(without_ids(nlohmann::json::parse(*run.answer))["show"]["sections"], c.sections);
+    ASSERT_GE(run.events.size(), 2u);
+    EXPECT_EQ(run.events[1], fmt::format("ocr-import-progress {} 1/{}", c.scanned ? "render" : "extract", c.pages.size()));
+}
+
+// A title line in capitals: dropped before the first heading, it gives the first page
+// enough text for the text layer to be read.
+const std::string TITLE = "THE TEMPEST IN A TEACUP FOR THREE VOICES";
+
+const std::string MORNING = "NURSE: Good morning, my lady, the tea is ready.";
+const std::string WHO = "GUARD: Who goes there at this hour?";
+const std::string FAREWELL = "NURSE: Farewell, and mind the cups.";
+
+const nlohmann::json THREE_SPEECHES_IN_ONE_SCENE = nlohmann::json::array({section(
+    "ACT I",
+    {scene("SCENE 1", {"Good morning, my lady, the tea is ready.", "Who goes there at this hour? Farewell, and mind the cups."})},
+    {})});
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PrintedScript,
+    ::testing::Values(
+        PrintedCase{"running_head_over_three_pages",
+                    {{"The Teacup      Rehearsal script", {"ACT I", "SCENE 1", MORNING}, ""},
+                     {"The Teacup      Rehearsal script", {WHO}, ""},
+                     {"The Teacup      Rehearsal script", {FAREWELL}, ""}},
+                    false,
+                    THREE_SPEECHES_IN_ONE_SCENE},
+        PrintedCase{"page_numbers_in_the_usual_forms",
+                    {{"", {TITLE, "ACT I", "SCENE 1", MORNING}, "1"},
+                     {"", {WHO}, "\u2013 2 \u2013"},
+                     {"", {FAREWELL}, "Page 3 of 3"}},
+                    false,
+                    THREE_SPEECHES_IN_ONE_SCENE},
+        PrintedCase{"paragraph_gap_between_two_speeches",
+                    {{"", {"ACT I", "SCENE 1", "NURSE: Is the tea ready?", "", "GUARD: It is, my lady, and the cups are laid out."}, ""}},
+                    false,
+                    nlohmann::json::array({section(
+                        "ACT I", {scene("SCENE 1", {"Is the tea ready?", "It is, my lady, and the cups are laid out."})},
+                        {})})},
+        PrintedCase{"word_ending_in_a_hyphen_before_a_heading",
+                    {{"", {"ACT I", "SCENE 1", "NURSE: Well-", "SCENE 2", WHO}, ""}},
+                    false,
+                    nlohmann::json::array({section(
+                        "ACT I", {scene("SCENE 1", {"Well-"}), scene("SCENE 2", {"Who goes there at this hour?"})}, {})})},
+        PrintedCase{"dash_at_the_end_of_a_line_before_a_speaker",
+                    {{"", {"ACT I", "SCENE 1", "NURSE: I would, but then -", "GUARD: Not now, my lady."}, ""}},
+                    false,
+                    nlohmann::json::array(
+                        {section("ACT I", {scene("SCENE 1", {"I would, but then - Not now, my lady."})}, {})})},
+        PrintedCase{"word_broken_over_two_lines_of_a_speech",
+                    {{"", {TITLE, "ACT I", "SCENE 1", "NURSE: The cakes are won-", "derful, my lady."}, ""}},
+                    false,
+                    nlohmann::json::array(
+                        {section("ACT I", {scene("SCENE 1", {"The cakes are wonderful, my lady."})}, {})})},
+        PrintedCase{"contents_page_of_the_acts",
+                    {{"", {"CONTENTS OF THE PLAY IN THREE ACTS", "ACT I", "ACT II", "ACT III"}, ""},
+                     {"", {"ACT I", "NURSE: Good morning, my lady, the tea is ready and the cakes are warm."}, ""},
+                     {"", {"ACT II", "GUARD: Who goes there at this hour, with a lantern, a cat and a drum?"}, ""},
+                     {"", {"ACT III", FAREWELL}, ""}},
+                    false,
+                    nlohmann::json::array({section("ACT I", {scene("Scene 1", {"Good morning, my lady, the tea is ready and the cakes are warm."})}, {}),
+                                           section("ACT II", {scene("Scene 2", {"Who goes there at this hour, with a lantern, a cat and a drum?"})}, {}),
+                                           section("ACT III", {scene("Scene 3", {"Farewell, and mind the cups."})}, {})})},
+        PrintedCase{"scan_with_a_paragraph_gap_between_two_speeches",
+                    {{"", {"ACT I", "SCENE 1", "NURSE: Is the tea ready?", "", "GUARD: It is, my lady, and the cups are laid out."}, ""}},
+                    true,
+                    nlohmann::json::array({section(
+                        "ACT I", {scene("SCENE 1", {"Is the tea ready?", "It is, my lady, and the cups are laid out."})},
+                        {})})},
+        // A bar standing alone is a capital I; dashes are read as dashes, so no word is
+        // glued to the next; the head and the page numbers are left out as on a text layer.
+        PrintedCase{"scan_with_dashes_a_bar_a_running_head_and_page_numbers",
+                    {{"A Doll's House      Rehearsal script", {"ACT |", "SCENE 1", "NORA: Ten shillings\u2014a pound\u2014two pounds!"}, "\u2013 1 \u2013"},
+                     {"A Doll's House      Rehearsal script", {"HELMER: Indeed it must, my little squirrel."}, "\u2013 2 \u2013"},
+                     {"A Doll's House      Rehearsal script", {"NORA: Yes, yes, it will, Torvald; you will see."}, "\u2013 3 \u2013"}},
+                    true,
+                    nlohmann::json::array({section(
+                        "ACT I",
+                        {scene("SCENE 1", {"Ten shillings\u2014a pound\u2014two pounds! Indeed it must, my little squirrel. "
+                                           "Yes, yes, it will, Torvald; you will see."})},
+                        {})})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImportFile, DocumentWithoutPagesGivesAShowWithoutSections) {

@@ -35,20 +35,52 @@ void draw_lines(cairo_t* cr, const PageLines& lines, double scale) {
     }
 }
 
-// The page's lines drawn black on white into a raster `scale` pixels per point.
-cairo_surface_t* raster_of(const PageLines& lines, double scale, int width, int height) {
+constexpr double head_y = 40;
+constexpr double foot_y = 760;
+constexpr double printed_body_y = 110;
+
+void draw_printed(cairo_t* cr, const PrintedPage& page, double scale) {
+    cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, font_size * scale);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    if (!page.head.empty()) {
+        cairo_move_to(cr, margin * scale, head_y * scale);
+        cairo_show_text(cr, page.head.c_str());
+    }
+    double y = printed_body_y * scale;
+    for (const auto& line : page.body) {
+        cairo_move_to(cr, margin * scale, y);
+        cairo_show_text(cr, line.c_str());
+        y += line_gap * scale;
+    }
+    if (!page.foot.empty()) {
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, page.foot.c_str(), &extents);
+        cairo_move_to(cr, (page_width * scale - extents.x_advance) / 2, foot_y * scale);
+        cairo_show_text(cr, page.foot.c_str());
+    }
+}
+
+// What `draw` draws, black on white, in a raster `scale` pixels per point.
+template <class Draw>
+cairo_surface_t* raster_with(Draw draw, double scale, int width, int height) {
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(image);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    draw_lines(cr, lines, scale);
+    draw(cr, scale);
     cairo_destroy(cr);
     cairo_surface_flush(image);
     return image;
 }
 
-template <class Paint>
-std::string draw_pdf(const std::vector<PageLines>& pages, Paint paint) {
+// The page's lines drawn black on white into a raster `scale` pixels per point.
+cairo_surface_t* raster_of(const PageLines& lines, double scale, int width, int height) {
+    return raster_with([&](cairo_t* cr, double s) { draw_lines(cr, lines, s); }, scale, width, height);
+}
+
+template <class Page, class Paint>
+std::string draw_pdf(const std::vector<Page>& pages, Paint paint) {
     std::string out;
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(append_to_string, &out, page_width, page_height);
@@ -87,16 +119,21 @@ std::string stream_object(const std::string& dict, const std::string& data) {
 }
 
 // 200 dots per inch, about what a script scanned for reading would have.
-void paint_scan(cairo_t* cr, const PageLines& lines) {
+template <class Draw>
+void paint_scan_of(cairo_t* cr, Draw draw) {
     constexpr double scale = 200.0 / 72.0;
     cairo_surface_t* image =
-        raster_of(lines, scale, static_cast<int>(page_width * scale), static_cast<int>(page_height * scale));
+        raster_with(draw, scale, static_cast<int>(page_width * scale), static_cast<int>(page_height * scale));
     cairo_save(cr);
     cairo_scale(cr, 1.0 / scale, 1.0 / scale);
     cairo_set_source_surface(cr, image, 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(image);
+}
+
+void paint_scan(cairo_t* cr, const PageLines& lines) {
+    paint_scan_of(cr, [&](cairo_t* on, double scale) { draw_lines(on, lines, scale); });
 }
 
 }  // namespace
@@ -107,6 +144,16 @@ std::string text_layer_pdf(const std::vector<PageLines>& pages) {
 
 std::string scanned_pdf(const std::vector<PageLines>& pages) {
     return draw_pdf(pages, paint_scan);
+}
+
+std::string printed_text_pdf(const std::vector<PrintedPage>& pages) {
+    return draw_pdf(pages, [](cairo_t* cr, const PrintedPage& page) { draw_printed(cr, page, 1.0); });
+}
+
+std::string printed_scanned_pdf(const std::vector<PrintedPage>& pages) {
+    return draw_pdf(pages, [](cairo_t* cr, const PrintedPage& page) {
+        paint_scan_of(cr, [&](cairo_t* on, double scale) { draw_printed(on, page, scale); });
+    });
 }
 
 std::string scanned_pdf_with_blank_page(const std::vector<PageLines>& pages, std::size_t number, double width,

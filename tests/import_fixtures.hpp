@@ -19,6 +19,16 @@ std::string scanned_pdf(const std::vector<PageLines>& pages);
 // number `number` (from 1), the others following it.
 std::string scanned_pdf_with_blank_page(const std::vector<PageLines>& pages, std::size_t number, double width,
                                         double height);
+// A page as a typeset script prints it: a running head near the top edge, the body, and a
+// foot (the page number) centred near the bottom edge; an empty head or foot is not drawn.
+// An empty body line leaves one line's space, a paragraph gap.
+struct PrintedPage {
+    std::string head;
+    PageLines body;
+    std::string foot;
+};
+std::string printed_text_pdf(const std::vector<PrintedPage>& pages);
+std::string printed_scanned_pdf(const std::vector<PrintedPage>& pages);
 // A US letter page of lines drawn 1650 pixels wide, as the import renders a page:
 // 8-bit R, G, B, A rows without padding.
 struct RgbaImage {

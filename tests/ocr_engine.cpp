@@ -145,16 +145,29 @@ INSTANTIATE_TEST_SUITE_P(
                     PixelLayout::rgb8, {0, 0, 0, 9, 9, 9, 255, 255, 255, 77, 78, 77}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RecognizePageText, GivesOnlyPrintableAscii) {
+// The model's own characters: a dash stays a dash, so the words on either side stay apart.
+TEST(RecognizePageText, KeepsDashesAndQuotes) {
     auto text = recognize_page_text(page_of(fixtures::rendered_page({
-        "Caf\u00e9 na\u00efve \u201cquoted\u201d \u2014 \u00bd \u00a7 \u00fc\u00df",
-        "\u0416\u0438\u0437\u043d\u044c \u03b1\u03b2\u03b3 \u2192 \u2605",
+        "NORA: Ten shillings\u2014a pound\u2014two pounds!",
+        "HELMER: \u201cIndeed,\u201d he said, \u201cit\u2019s true.\u201d",
     })));
     ASSERT_TRUE(text) << text.error();
-    EXPECT_FALSE(text->empty());
-    for (char c : *text) {
-        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7e)) << "byte " << int(static_cast<unsigned char>(c));
-    }
+    EXPECT_EQ(*text,
+              "NORA: Ten shillings\u2014a pound\u2014two pounds!\n"
+              "HELMER: \u201cIndeed,\u201d he said, \u201cit\u2019s true.\u201d");
+}
+
+TEST(RecognizePageLines, GivesEachLineWithWhereItStands) {
+    auto page = recognize_page_lines(page_of(fixtures::rendered_page({"SCENE 2", "", "NURSE: Farewell, and be merry."})));
+    ASSERT_TRUE(page) << page.error();
+    EXPECT_EQ(page->width, 1650u);
+    ASSERT_EQ(page->lines.size(), 2u);
+    EXPECT_EQ(page->lines[0].text, "SCENE 2");
+    EXPECT_EQ(page->lines[1].text, "NURSE: Farewell, and be merry.");
+    // Lines drawn 22 points apart with one left empty: 44 points, 118.6 pixels at 1650 wide.
+    EXPECT_NEAR(page->lines[1].baseline - page->lines[0].baseline, 118.6, 4.0);
+    EXPECT_LT(page->lines[0].left, page->lines[0].right);
+    EXPECT_LT(page->lines[0].top, page->lines[0].bottom);
 }
 
 TEST(RecognizePageText, ManyThreadsAtOnceReadTheSameText) {

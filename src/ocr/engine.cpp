@@ -44,11 +44,10 @@ std::expected<Tesseract, std::string> load_recognition_model(std::span<const std
     return api;
 }
 
+// Fully automatic layout analysis, and the model's own character set: dashes, quotes and
+// apostrophes are read as what they are, so no word is glued to the next at a dash.
 std::expected<void, std::string> configure(tesseract::TessBaseAPI& api) {
     api.SetPageSegMode(tesseract::PSM_AUTO);
-    if (!api.SetVariable("tessedit_char_whitelist", std::string(OCR_WHITELIST).c_str())) {
-        return std::unexpected(std::string("Tesseract refused the printable-ASCII whitelist"));
-    }
     return {};
 }
 
@@ -61,31 +60,45 @@ std::expected<Tesseract, std::string> make_thread_tesseract(std::span<const std:
     return api;
 }
 
-bool is_printable_ascii(char c) {
-    return c >= 0x20 && c <= 0x7e;
+// A script has no use for a bar standing alone: it is a capital I in a sans-serif face.
+std::string word_as_read(const char* raw) {
+    std::string word(raw);
+    if (word == "|") return "I";
+    return word;
 }
 
-// Lines in Tesseract's reading order. The whitelist already limits the alphabet; the
-// filter keeps the promise even for what Tesseract adds itself (such as its own line
-// ends), so the text never holds anything but printable ASCII.
-std::string collect_lines(tesseract::TessBaseAPI& api) {
-    std::string text;
+// The page's lines in Tesseract's reading order, word by word, each with its box, the
+// baseline's height at its left end (a skewed scan tilts the rest) and whether Tesseract's
+// layout analysis starts a paragraph there. Lines without words are left out.
+std::vector<RecognisedLine> collect_lines(tesseract::TessBaseAPI& api) {
+    std::vector<RecognisedLine> lines;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (!it) return text;
-    bool first = true;
+    if (!it || it->Empty(tesseract::RIL_WORD)) return lines;
+    bool paragraph_pending = false;
+    bool open = false;
     do {
-        std::unique_ptr<char[]> raw(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-        if (!raw) continue;
-        std::string line;
-        for (const char* p = raw.get(); *p; ++p) {
-            if (is_printable_ascii(*p)) line.push_back(*p);
+        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+            if (open && lines.back().text.empty()) {
+                paragraph_pending = paragraph_pending || lines.back().starts_paragraph;
+                lines.pop_back();
+            }
+            RecognisedLine line;
+            it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom);
+            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            line.baseline = it->Baseline(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2) ? y1 : line.bottom;
+            line.starts_paragraph = paragraph_pending || it->IsAtBeginningOf(tesseract::RIL_PARA);
+            paragraph_pending = false;
+            lines.push_back(std::move(line));
+            open = true;
         }
-        if (line.empty()) continue;
-        if (!first) text.push_back('\n');
-        text += line;
-        first = false;
-    } while (it->Next(tesseract::RIL_TEXTLINE));
-    return text;
+        std::unique_ptr<char[]> raw(it->GetUTF8Text(tesseract::RIL_WORD));
+        if (!raw || raw[0] == 0) continue;
+        auto& line = lines.back();
+        if (!line.text.empty()) line.text.push_back(' ');
+        line.text += word_as_read(raw.get());
+    } while (it->Next(tesseract::RIL_WORD));
+    if (open && lines.back().text.empty()) lines.pop_back();
+    return lines;
 }
 
 }  // namespace
@@ -119,8 +132,8 @@ const std::expected<OcrEngine, std::string>& force_ocr_engine() {
     return OCR_ENGINE.get_or_init(init_ocr_engine);
 }
 
-// The page's text; an allocation that fails anywhere in here throws std::bad_alloc.
-static std::expected<std::string, std::string> recognize(const PageImage& image) {
+// The page's lines; an allocation that fails anywhere in here throws std::bad_alloc.
+static std::expected<RecognisedPage, std::string> recognize(const PageImage& image) {
     const auto& engine = force_ocr_engine();
     if (!engine) return std::unexpected(engine.error());
 
@@ -149,12 +162,12 @@ static std::expected<std::string, std::string> recognize(const PageImage& image)
         api.Clear();
         return std::unexpected(std::string("OCR failed: Tesseract could not recognise the page"));
     }
-    std::string text = collect_lines(api);
+    RecognisedPage page{image.width, image.height, collect_lines(api)};
     api.Clear();
-    return text;
+    return page;
 }
 
-std::expected<std::string, std::string> recognize_page_text(const PageImage& image) {
+std::expected<RecognisedPage, std::string> recognize_page_lines(const PageImage& image) {
     try {
         return recognize(image);
     } catch (const std::bad_alloc&) {
@@ -164,6 +177,17 @@ std::expected<std::string, std::string> recognize_page_text(const PageImage& ima
         return std::unexpected(fmt::format("OCR failed: not enough memory to recognise a page of {}x{} pixels",
                                            image.width, image.height));
     }
+}
+
+std::expected<std::string, std::string> recognize_page_text(const PageImage& image) {
+    auto page = recognize_page_lines(image);
+    if (!page) return std::unexpected(std::move(page.error()));
+    std::string text;
+    for (const auto& line : page->lines) {
+        if (!text.empty()) text.push_back('\n');
+        text += line.text;
+    }
+    return text;
 }
 
 }  // namespace kivo::ocr

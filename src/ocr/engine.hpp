@@ -7,6 +7,7 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "ocr/image.hpp"
 #include "ocr/once_cell.hpp"
@@ -20,12 +21,6 @@ struct OcrEngine {
     std::span<const std::byte> model;
 };
 
-// The 95 printable ASCII characters. Space must be listed too: without it Tesseract's
-// LSTM decoder runs the words of a line together.
-inline constexpr std::string_view OCR_WHITELIST =
-    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
-    "abcdefghijklmnopqrstuvwxyz{|}~";
-
 extern OnceCell<std::expected<OcrEngine, std::string>> OCR_ENGINE;
 
 const std::expected<OcrEngine, std::string>& force_ocr_engine();
@@ -35,6 +30,28 @@ std::expected<OcrEngine, std::string> init_ocr_engine();
 // OpenMP team inside every page and oversubscribe the cores. Applies to the calling thread
 // (and, with GCC's runtime, to the whole process).
 void limit_tesseract_threads();
+
+// One recognised line: its words joined by single spaces, its box in pixels (y growing
+// downwards), the height of its baseline at its left end, and whether the engine's layout
+// analysis begins a paragraph or block with it.
+struct RecognisedLine {
+    std::string text;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int baseline = 0;
+    bool starts_paragraph = false;
+};
+
+struct RecognisedPage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<RecognisedLine> lines;  // in the engine's reading order
+};
+
+// The page's lines with where they stand, or a message. Safe to call from many threads at once.
+std::expected<RecognisedPage, std::string> recognize_page_lines(const PageImage& image);
 
 // The recognised lines of the page joined with "\n" (no newline after the last), or a
 // message. Safe to call from many threads at once.

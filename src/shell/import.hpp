@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/commands.hpp"
+#include "shell/page_layout.hpp"
 #include "show/parse.hpp"
 #include "show/records.hpp"
 
@@ -40,12 +41,14 @@ using EventSink = std::function<void(std::string_view event, const nlohmann::jso
 nlohmann::json import_progress_json(const ImportProgress& progress);
 void emit_import_progress(const EventSink& emit, ImportProgress progress);
 
-// The text layer, one string per page in page order, or nothing when the extractor
-// cannot read the document.
-std::optional<std::vector<std::string>> extract_text_layer(std::string_view bytes);
+// The text layer, the lines of each page with where they stand, in page order, or nothing
+// when the extractor cannot read the document.
+std::optional<std::vector<PageLayout>> extract_text_layer(std::string_view bytes);
 // True when the first pages carry on average at least TEXT_LAYER_MIN_AVERAGE characters
 // that are not white space.
 bool text_layer_usable(const std::vector<std::string>& pages);
+// The same judgement over the pages' lines as read, before anything is left out.
+bool text_layer_usable(const std::vector<PageLayout>& pages);
 // The bitmap size a page of w x h points renders to, or nothing when it is no usable size.
 struct RenderSize {
     std::int32_t width;

@@ -11,9 +11,6 @@
 #include <new>
 
 #include <fmt/format.h>
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-global.h>
-#include <poppler/cpp/poppler-page.h>
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
@@ -51,13 +48,6 @@ std::string join_pages(const std::vector<std::string>& pages) {
     return text;
 }
 
-// Poppler reports damaged input on its own error output; the program writes no log, and
-// a damaged text layer only sends the import down the OCR path.
-void silence_poppler() {
-    static std::once_flag once;
-    std::call_once(once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
-}
-
 // Page `index` rendered 1650 pixels wide and kept as a compact page image. A page too
 // large for the engine to read is refused from its size alone, before any pixel is drawn.
 std::expected<ocr::PageImage, std::string> render_page(const ocr::pdfium::Document& document, int index) {
@@ -92,6 +82,18 @@ std::expected<ocr::PageImage, std::string> render_page(const ocr::pdfium::Docume
         return std::unexpected(fmt::format("Failed to render page {}: not enough memory for an image of {}x{} pixels",
                                            number, width, height));
     }
+}
+
+PageLayout layout_of(ocr::RecognisedPage page) {
+    PageLayout layout{static_cast<double>(page.width), static_cast<double>(page.height), {}};
+    layout.lines.reserve(page.lines.size());
+    for (auto& line : page.lines) {
+        layout.lines.push_back(PageLine{std::move(line.text), static_cast<double>(line.left),
+                                        static_cast<double>(line.top), static_cast<double>(line.right),
+                                        static_cast<double>(line.bottom), static_cast<double>(line.baseline),
+                                        line.starts_paragraph});
+    }
+    return layout;
 }
 
 // Recognises rendered pages on the data-parallel pool while later pages are still being
@@ -151,7 +153,7 @@ public:
 
     // The texts in page order, once every page is read, or the first failure recorded.
     // Throws what a recognising thread threw, as a broken invariant.
-    std::expected<std::vector<std::string>, std::string> finish() {
+    std::expected<std::vector<PageLayout>, std::string> finish() {
         wait();
         if (exception_) std::rethrow_exception(exception_);
         if (failure_) return std::unexpected(std::move(*failure_));
@@ -178,9 +180,9 @@ private:
     }
 
     void recognise(std::size_t index, const ocr::PageImage& image) {
-        auto text = ocr::recognize_page_text(image);
+        auto text = ocr::recognize_page_lines(image);
         if (text) {
-            texts_[index] = std::move(*text);
+            texts_[index] = layout_of(std::move(*text));
             return;
         }
         record_failure(std::move(text.error()));
@@ -203,7 +205,7 @@ private:
         stop_.store(true, std::memory_order_relaxed);
     }
 
-    std::vector<std::string> texts_;
+    std::vector<PageLayout> texts_;
     const std::size_t threads_;
     const std::size_t capacity_;
     std::atomic<bool> stop_ = false;
@@ -245,7 +247,7 @@ std::expected<std::string, std::string> ocr_text(std::string bytes, const EventS
     if (!texts) return std::unexpected(std::move(texts.error()));
     // Pages read early report only now, in one burst, after every page is rendered and read.
     for (std::size_t i = 0; i < pages; ++i) emit_phase(emit, "ocr", i + 1, pages);
-    return join_pages(*texts);
+    return join_pages(script_page_texts(std::move(*texts)));
 }
 
 }  // namespace
@@ -263,24 +265,6 @@ void emit_import_progress(const EventSink& emit, ImportProgress progress) {
     }
 }
 
-std::optional<std::vector<std::string>> extract_text_layer(std::string_view bytes) {
-    silence_poppler();
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
-    std::unique_ptr<poppler::document> document(
-        poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-    if (!document || document->is_locked()) return std::nullopt;
-    const int count = document->pages();
-    std::vector<std::string> pages;
-    pages.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) {
-        std::unique_ptr<poppler::page> page(document->create_page(i));
-        if (!page) return std::nullopt;
-        const auto utf8 = page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
-        pages.emplace_back(utf8.begin(), utf8.end());
-    }
-    return pages;
-}
-
 bool text_layer_usable(const std::vector<std::string>& pages) {
     if (pages.empty()) return false;
     const std::size_t sampled = std::min(pages.size(), TEXT_LAYER_SAMPLE_PAGES);
@@ -294,6 +278,14 @@ bool text_layer_usable(const std::vector<std::string>& pages) {
         }
     }
     return count / sampled >= TEXT_LAYER_MIN_AVERAGE;
+}
+
+bool text_layer_usable(const std::vector<PageLayout>& pages) {
+    std::vector<std::string> sampled;
+    for (std::size_t i = 0; i < std::min(pages.size(), TEXT_LAYER_SAMPLE_PAGES); ++i) {
+        sampled.push_back(page_plain_text(pages[i]));
+    }
+    return text_layer_usable(sampled);
 }
 
 std::optional<RenderSize> ocr_render_size(float width_points, float height_points) {
@@ -313,7 +305,7 @@ std::expected<Show, std::string> pdf_import_worker(std::string bytes, std::strin
     auto pages = extract_text_layer(bytes);
     if (pages && text_layer_usable(*pages)) {
         for (std::size_t i = 0; i < pages->size(); ++i) emit_phase(emit, "extract", i + 1, pages->size());
-        text = join_pages(*pages);
+        text = join_pages(script_page_texts(std::move(*pages)));
     } else {
         pages.reset();
         auto recognised = ocr_text(std::move(bytes), emit);

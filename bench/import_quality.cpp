@@ -1,0 +1,305 @@
+// Import quality on real play scripts: imports every PDF that the folder's expected/index.json
+// names, scores the show with the folder's measure.py against the reference play, and prints
+// the figures beside those of the same run for pdftotext followed by the same parser (and,
+// for a scan, plain Tesseract on the same page images followed by the same parser). For a
+// scan it also compares the words the two recognisers read against the reference play.
+// Usage: bench_import_quality PLAYS_FOLDER [--keep FOLDER]
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <tesseract/baseapi.h>
+
+#include "ocr/engine.hpp"
+#include "ocr/pdfium.hpp"
+#include "shell/import.hpp"
+#include "show/parse.hpp"
+#include "show/show_json.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string quoted(const fs::path& path) {
+    std::string out = "'";
+    for (char c : path.string()) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+std::string run_output(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+kivo::Show show_of_text(const std::string& text, const std::string& title) {
+    auto sections = kivo::parse_script_text(text, kivo::TextParseConfig{});
+    for (auto& section : sections) {
+        section = kivo::clean_section(std::move(section), kivo::CleanOptions{.drop_empty_sections = false,
+                                                                               .drop_noise_cues = true});
+    }
+    return kivo::Show{title, "Imported via OCR from " + title, std::move(sections)};
+}
+
+// The figures of measure.py for one show.
+nlohmann::json measure(const fs::path& plays, const fs::path& work, const std::string& name, const kivo::Show& show,
+                       const std::string& reference) {
+    std::string json;
+    kivo::serialize_show_file("kivo", 0, show, json);
+    const auto show_path = work / (name + ".json");
+    const auto figures_path = work / (name + ".measure.json");
+    write_file(show_path, json);
+    const auto command = fmt::format("python3 {} {} {} --json {} > /dev/null", quoted(plays / "measure.py"),
+                                     quoted(show_path), quoted(plays / reference), quoted(figures_path));
+    if (std::system(command.c_str()) != 0) {
+        fmt::print(stderr, "measure.py failed for {}\n", name);
+        std::exit(1);
+    }
+    return nlohmann::json::parse(read_file(figures_path));
+}
+
+// Words as measure.py counts them: lower case, one apostrophe, dashes and underscores split.
+std::vector<std::string> words_of(std::string s) {
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"\u2019", "'"}, {"\u2018", "'"}, {"`", "'"}, {"\u2013", " "}, {"\u2014", " "}, {"-", " "}, {"_", " "}}) {
+        for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, from.size(), to);
+    }
+    for (auto& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    static const std::regex word("[a-z0-9]+(?:'[a-z0-9]+)*");
+    std::vector<std::string> out;
+    for (std::sregex_iterator it(s.begin(), s.end(), word), end; it != end; ++it) out.push_back(it->str());
+    return out;
+}
+
+// Every printed word of the reference play: front matter, headings, speakers, speeches, directions.
+std::vector<std::string> reference_words(const nlohmann::json& play) {
+    std::vector<std::string> out;
+    auto add = [&](const std::string& s) {
+        auto w = words_of(s);
+        out.insert(out.end(), w.begin(), w.end());
+    };
+    for (const auto& f : play["front"]) add(f.get<std::string>());
+    for (const auto& act : play["acts"]) {
+        add(act["title"].get<std::string>());
+        for (const auto& scene : act["scenes"]) {
+            add(scene["title"].get<std::string>());
+            for (const auto& item : scene["items"]) {
+                if (item["t"] == "stage") {
+                    add(item["text"].get<std::string>());
+                    continue;
+                }
+                add(item["speaker"].get<std::string>());
+                if (item.contains("raw") && !item["raw"].is_null()) {
+                    add(item["raw"].get<std::string>());
+                } else {
+                    add(item["text"].get<std::string>());
+                    for (const auto& d : item["dirs"]) add(d.get<std::string>());
+                }
+            }
+        }
+    }
+    return out;
+}
+
+struct WordScore {
+    double accuracy;      // share of the reference's words read, as a multiset
+    std::size_t glued;    // words that are two reference words run together
+};
+
+WordScore score_words(const std::vector<std::string>& reference, const std::string& text) {
+    std::map<std::string, long> wanted;
+    for (const auto& w : reference) ++wanted[w];
+    const std::set<std::string> vocabulary(reference.begin(), reference.end());
+    std::map<std::string, long> read;
+    std::size_t glued = 0;
+    for (const auto& w : words_of(text)) {
+        ++read[w];
+        if (vocabulary.contains(w)) continue;
+        for (std::size_t cut = 1; cut < w.size(); ++cut) {
+            if (vocabulary.contains(w.substr(0, cut)) && vocabulary.contains(w.substr(cut))) {
+                ++glued;
+                break;
+            }
+        }
+    }
+    long found = 0;
+    for (const auto& [w, n] : wanted) found += std::min(n, read[w]);
+    return {100.0 * static_cast<double>(found) / static_cast<double>(reference.size()), glued};
+}
+
+// The scan's pages rendered as the import renders them, then read twice on all cores: by the
+// import's engine (lines with where they stand) and by plain Tesseract with its defaults.
+struct ScanTexts {
+    std::string import_text;
+    std::string plain_text;
+};
+
+ScanTexts read_scan(const std::string& bytes) {
+    using namespace kivo::ocr;
+    if (const auto& ready = force_pdfium_ready(); !ready) {
+        fmt::print(stderr, "{}\n", ready.error());
+        std::exit(1);
+    }
+    std::vector<PageImage> images;
+    {
+        auto document = pdfium::Document::open(std::as_bytes(std::span(bytes)));
+        if (!document) std::exit(1);
+        for (int i = 0; i < document->page_count(); ++i) {
+            auto page = document->load_page(i);
+            const auto size = kivo::ocr_render_size(page->width(), page->height());
+            auto bitmap = pdfium::Bitmap::create(size->width, size->height, pdfium::BITMAP_BGRA);
+            bitmap->fill(0, 0, size->width, size->height, 0xFFFFFFFF);
+            page->render(*bitmap, size->width, size->height, 0x11);
+            images.push_back({std::uint32_t(size->width), std::uint32_t(size->height), PixelLayout::rgba8,
+                              *bitmap->packed_pixels(size->width, size->height)});
+        }
+    }
+    std::vector<kivo::PageLayout> layouts(images.size());
+    std::vector<std::string> plain(images.size());
+    std::atomic<std::size_t> next = 0;
+    std::vector<std::thread> threads;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned t = 0; t < cores; ++t) {
+        threads.emplace_back([&] {
+            limit_tesseract_threads();
+            tesseract::TessBaseAPI api;
+            api.SetVariable("debug_file", "/dev/null");
+            const auto model = kivo::embedded::eng_traineddata();
+            api.Init(reinterpret_cast<const char*>(model.data()), int(model.size()), "eng", tesseract::OEM_LSTM_ONLY,
+                     nullptr, 0, nullptr, nullptr, false, nullptr);
+            for (std::size_t i; (i = next++) < images.size();) {
+                auto page = recognize_page_lines(images[i]);
+                if (!page) std::exit(1);
+                auto& layout = layouts[i];
+                layout.width = page->width;
+                layout.height = page->height;
+                for (auto& line : page->lines) {
+                    layout.lines.push_back({std::move(line.text), double(line.left), double(line.top),
+                                            double(line.right), double(line.bottom), double(line.baseline),
+                                            line.starts_paragraph});
+                }
+                auto rgb = to_rgb8(images[i]);
+                api.SetImage(rgb->data(), int(images[i].width), int(images[i].height), 3, int(images[i].width) * 3);
+                std::unique_ptr<char[]> text(api.GetUTF8Text());
+                plain[i] = text.get();
+                api.Clear();
+            }
+            api.End();
+        });
+    }
+    for (auto& t : threads) t.join();
+    ScanTexts out;
+    for (const auto& page : kivo::script_page_texts(std::move(layouts))) out.import_text += page + "\n";
+    for (const auto& page : plain) out.plain_text += page + "\n";
+    return out;
+}
+
+void print_header() {
+    fmt::print("{:<28} {:<22} {:>15} {:>11} {:>7} {:>8} {:>8} {:>10} {:>7}\n", "script", "read by",
+               "acts/scenes", "(real)", "empty", "junk %", "front %", "2 spk %", "median");
+    fmt::print("{:<28} {:<22} {:>15} {:>11} {:>7} {:>8} {:>8} {:>10} {:>7} {:>5} {:>8}\n", "", "", "(top-level)",
+               "", "sections", "", "", "", "", "p90", "recall %");
+}
+
+void print_row(const std::string& script, const std::string& reader, const nlohmann::json& m) {
+    const auto& s = m["structure"];
+    const auto p90 = m["cue_len"]["p90"].is_null() ? 0 : m["cue_len"]["p90"].get<int>();
+    fmt::print("{:<28} {:<22} {:>6}/{:<3} ({:>3}) {:>5}/{:<5} {:>7} {:>8.1f} {:>8.1f} {:>10.1f} {:>7} {:>5} {:>8.1f}\n",
+               script, reader, s["acts_found"].get<int>(), s["scenes_found"].get<int>(),
+               s["top_sections"].get<int>(), s["acts_expected"].get<int>(), s["scenes_expected"].get<int>(),
+               s["empty_sections"].get<int>(), m["cues_with_unaligned_pct"].get<double>(),
+               m["cues_with_front_pct"].get<double>(), m["cues_joining_two_speakers_pct"].get<double>(),
+               m["cue_len"]["median"].get<int>(), p90, m["recall_bag_pct"].get<double>());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fmt::print(stderr, "usage: bench_import_quality PLAYS_FOLDER [--keep FOLDER]\n");
+        return 2;
+    }
+    const fs::path plays = argv[1];
+    fs::path work;
+    if (argc == 4 && std::string(argv[2]) == "--keep") {
+        work = argv[3];
+        fs::create_directories(work);
+    } else {
+        std::string pattern = (fs::temp_directory_path() / "kivo-bench-quality-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return 1;
+        work = pattern;
+    }
+    if (!std::getenv("KIVO_PDFIUM_DIR")) ::setenv("KIVO_PDFIUM_DIR", (work / "cache").c_str(), 1);
+
+    const auto index = nlohmann::json::parse(read_file(plays / "expected" / "index.json"));
+    print_header();
+    for (const auto& [file, entry] : index.items()) {
+        const auto pdf = plays / file;
+        const auto name = pdf.stem().string();
+        const auto reference = "expected/" + fs::path(entry["reference"].get<std::string>()).filename().string();
+        const auto bytes = read_file(pdf);
+
+        auto show = kivo::pdf_import_worker(bytes, name, kivo::TextParseConfig{}, {});
+        if (!show) {
+            fmt::print(stderr, "{}: import failed: {}\n", file, show.error());
+            return 1;
+        }
+        print_row(name, "kivo", measure(plays, work, name + ".kivo", *show, reference));
+
+        const auto pdftotext = run_output(fmt::format("pdftotext -enc UTF-8 {} -", quoted(pdf)));
+        print_row("", "pdftotext + parser",
+                  measure(plays, work, name + ".pdftotext", show_of_text(pdftotext, name), reference));
+
+        if (auto layer = kivo::extract_text_layer(bytes); layer && kivo::text_layer_usable(*layer)) {
+            std::string text;
+            for (const auto& page : kivo::script_page_texts(std::move(*layer))) text += page + "\n";
+            write_file(work / (name + ".kivo.txt"), text);
+            continue;
+        }
+        const auto texts = read_scan(bytes);
+        print_row("", "tesseract + parser",
+                  measure(plays, work, name + ".tesseract", show_of_text(texts.plain_text, name), reference));
+        write_file(work / (name + ".kivo.txt"), texts.import_text);
+        write_file(work / (name + ".tesseract.txt"), texts.plain_text);
+        const auto words = reference_words(nlohmann::json::parse(read_file(plays / reference)));
+        const auto ours = score_words(words, texts.import_text);
+        const auto plain = score_words(words, texts.plain_text);
+        fmt::print("{:<28} OCR words read of {}: kivo {:.2f} % ({} glued), plain tesseract {:.2f} % ({} glued), "
+                   "same page images\n",
+                   "", words.size(), ours.accuracy, ours.glued, plain.accuracy, plain.glued);
+    }
+    fmt::print("junk %: cues holding text that is in no speech (page heads, contents); front %: cues holding "
+               "front matter; 2 spk %: cues joining two speakers; recall: spoken words that reach a cue\n");
+    if (argc != 4) fs::remove_all(work);
+    return 0;
+}

@@ -1,0 +1,98 @@
+// The text handed to the parser for pages whose lines are laid out in code: what the page
+// prints around the play (page numbers, running heads, contents) stays out, paragraph gaps
+// and the ends of paragraphs at a page break become blank lines.
+
+#include "shell/page_layout.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kivo {
+namespace {
+
+struct NumberCase {
+    const char* line;
+    bool page_number;
+};
+
+class PageNumberLine : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(PageNumberLine, IsTold) { EXPECT_EQ(is_page_number_line(GetParam().line), GetParam().page_number); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PageNumberLine,
+    ::testing::Values(NumberCase{"12", true}, NumberCase{"\u2013 12 \u2013", true}, NumberCase{"-3-", true},
+                      NumberCase{"Page 3 of 58", true}, NumberCase{"p. 7", true}, NumberCase{"iv", true},
+                      NumberCase{"3 / 58", true}, NumberCase{"[12]", true}, NumberCase{"12 Angry Men", false},
+                      NumberCase{"ACT IV", false}, NumberCase{"Page", false}, NumberCase{"Yes.", false},
+                      NumberCase{"", false}));
+
+struct KeyCase {
+    const char* a;
+    const char* b;
+    bool same;
+};
+
+class RunningHeadKey : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(RunningHeadKey, SetsNumbersAside) {
+    EXPECT_EQ(running_head_key(GetParam().a) == running_head_key(GetParam().b), GetParam().same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heads, RunningHeadKey,
+    ::testing::Values(KeyCase{"HAMLET - Act I", "HAMLET - Act IV", true},
+                      KeyCase{"Page 3 of 58 The Importance of Being Earnest", "Page 14 of 58 The Importance of Being Earnest", true},
+                      KeyCase{"Act One, Scene Two", "Act Three, Scene First", true},
+                      KeyCase{"A DOLL'S HOUSE", "A Doll's House", true},
+                      KeyCase{"HAMLET - Act I", "OTHELLO - Act I", false}));
+
+// A line of body text 10 points high whose baseline stands at `y`.
+PageLine line(const std::string& text, double y, double right = 540) {
+    return PageLine{text, 72, y - 10, right, y, y, false};
+}
+
+PageLayout page(std::vector<PageLine> lines) { return PageLayout{612, 792, std::move(lines)}; }
+
+struct LayoutCase {
+    const char* name;
+    std::vector<PageLayout> pages;
+    std::vector<std::string> texts;
+};
+
+class ScriptPageTexts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ScriptPageTexts, AreThePlaysLines) { EXPECT_EQ(script_page_texts(GetParam().pages), GetParam().texts); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ScriptPageTexts,
+    ::testing::Values(
+        LayoutCase{"numbered_contents_entries_go",
+                   {page({line("Contents", 100), line("Act 1 ........ p. 5", 115), line("Scene 1 ........ 5", 130),
+                          line("Scene 2 ........ 11", 145)}),
+                    page({line("ACT I", 100), line("NURSE: Good morning.", 115)})},
+                   {"Contents", "ACT I\nNURSE: Good morning."}},
+        // The head reads like a heading: it stays on the page where the act starts, since the
+        // play prints that heading nowhere else.
+        LayoutCase{"heading_as_running_head_stays_once",
+                   {page({line("ACT 2", 40), line("NURSE: Good morning.", 100)}),
+                    page({line("ACT 2", 40), line("GUARD: Who goes there?", 100)}),
+                    page({line("ACT 2", 40), line("NURSE: Farewell.", 100)})},
+                   {"ACT 2\nNURSE: Good morning.", "GUARD: Who goes there?", "NURSE: Farewell."}},
+        LayoutCase{"heading_below_its_running_head_stays",
+                   {page({line("ACT 2", 40), line("ACT 2", 100), line("NURSE: Good morning.", 115)}),
+                    page({line("ACT 2", 40), line("GUARD: Who goes there?", 100)}),
+                    page({line("ACT 2", 40), line("NURSE: Farewell.", 100)})},
+                   {"ACT 2\nNURSE: Good morning.", "GUARD: Who goes there?", "NURSE: Farewell."}},
+        // Five full lines set the margins; a short last line ends its paragraph at the page break.
+        LayoutCase{"short_last_line_ends_its_paragraph",
+                   {page({line("A", 300), line("B", 315), line("C", 330), line("D", 345), line("E", 360, 300)}),
+                    page({line("F", 300), line("G", 315), line("H", 330), line("I", 345), line("J", 360)}),
+                    page({line("K", 300)})},
+                   {"A\nB\nC\nD\nE\n", "F\nG\nH\nI\nJ", "K"}},
+        LayoutCase{"gap_between_lines_is_a_blank_line",
+                   {page({line("NURSE: Is the tea ready?", 100), line("It is.", 115), line("GUARD: Halt.", 140)})},
+                   {"NURSE: Is the tea ready?\nIt is.\n\nGUARD: Halt."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kivo
