@@ -180,8 +180,9 @@ ScanTexts read_scan(const std::string& bytes) {
             auto bitmap = pdfium::Bitmap::create(size->width, size->height, pdfium::BITMAP_BGRA);
             bitmap->fill(0, 0, size->width, size->height, 0xFFFFFFFF);
             page->render(*bitmap, size->width, size->height, 0x11);
-            images.push_back({std::uint32_t(size->width), std::uint32_t(size->height), PixelLayout::rgba8,
-                              *bitmap->packed_pixels(size->width, size->height)});
+            const auto rows = bitmap->rows(size->width, size->height);
+            images.push_back(compact_page_image(rows->data, std::uint32_t(size->width), std::uint32_t(size->height),
+                                                rows->stride));
         }
     }
     std::vector<kivo::PageLayout> layouts(images.size());
@@ -208,8 +209,12 @@ ScanTexts read_scan(const std::string& bytes) {
                                             double(line.right), double(line.bottom), double(line.baseline),
                                             line.starts_paragraph});
                 }
-                auto rgb = to_rgb8(images[i]);
-                api.SetImage(rgb->data(), int(images[i].width), int(images[i].height), 3, int(images[i].width) * 3);
+                // The very pixels the import's engine is handed.
+                std::vector<std::uint8_t> converted;
+                const auto pixels = engine_pixels(images[i], converted);
+                const int width = int(images[i].width);
+                api.SetImage(pixels->data, width, int(images[i].height), pixels->bytes_per_pixel,
+                             width * pixels->bytes_per_pixel);
                 std::unique_ptr<char[]> text(api.GetUTF8Text());
                 plain[i] = text.get();
                 api.Clear();

@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                     page({line("ACT 2", 40), line("GUARD: Who goes there?", 100)}),
                     page({line("ACT 2", 40), line("NURSE: Farewell.", 100)})},
                    {"ACT 2\nNURSE: Good morning.", "GUARD: Who goes there?", "NURSE: Farewell."}},
+        LayoutCase{"heading_under_an_act_heading_on_every_page_stays",
+                   {page({line("ACT ONE", 40), line("SCENE 1", 55), line("NURSE: Good morning.", 70)}),
+                    page({line("ACT TWO", 40), line("SCENE 1", 55), line("GUARD: Who goes there?", 70)}),
+                    page({line("ACT THREE", 40), line("SCENE 1", 55), line("NURSE: Farewell.", 70)})},
+                   {"ACT ONE\nSCENE 1\nNURSE: Good morning.", "ACT TWO\nSCENE 1\nGUARD: Who goes there?",
+                    "ACT THREE\nSCENE 1\nNURSE: Farewell."}},
         // Five full lines set the margins; a short last line ends its paragraph at the page break.
         LayoutCase{"short_last_line_ends_its_paragraph",
                    {page({line("A", 300), line("B", 315), line("C", 330), line("D", 345), line("E", 360, 300)}),

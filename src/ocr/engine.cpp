@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <new>
 #include <vector>
 
@@ -92,7 +93,7 @@ std::vector<RecognisedLine> collect_lines(tesseract::TessBaseAPI& api) {
             open = true;
         }
         std::unique_ptr<char[]> raw(it->GetUTF8Text(tesseract::RIL_WORD));
-        if (!raw || raw[0] == 0) continue;
+        if (!raw || std::string_view(raw.get()).find_first_not_of(" \t\n") == std::string_view::npos) continue;
         auto& line = lines.back();
         if (!line.text.empty()) line.text.push_back(' ');
         line.text += word_as_read(raw.get());

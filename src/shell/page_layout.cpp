@@ -225,16 +225,17 @@ void erase_marked(std::vector<PageLayout>& pages, const Drops& drops) {
 }
 
 // Page numbers in the outer bands, and lines of the bands that come back at the same place
-// on many pages once their numbers are set aside. A running head that reads like a heading
-// («ACT 2») stays once when the play prints that heading nowhere else, so the act survives
-// on the page where it starts.
+// on many pages once their numbers are set aside. Only what stands between the page's edge
+// and its first line of the play goes: a heading under an act heading at the top of every
+// page stays. A running head that reads like a heading («ACT 2») stays once when the play
+// prints that heading nowhere else, so the act survives on the page where it starts.
 void drop_running_heads(std::vector<PageLayout>& pages) {
     struct Candidate {
         std::size_t page;
         std::size_t line;
         double y;  // as a share of the page height
     };
-    Drops drops(pages);
+    Drops outer(pages);  // page numbers and running heads, wherever they stand in the band
     std::map<std::pair<bool, std::string>, std::vector<Candidate>> groups;
     std::unordered_map<std::string, std::size_t> occurrences;
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -247,7 +248,7 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
             const bool top = middle < HEAD_BAND;
             if (!top && middle <= 1 - HEAD_BAND) continue;
             if (is_page_number_line(line.text)) {
-                drops.marks[p][i] = true;
+                outer.marks[p][i] = true;
                 continue;
             }
             auto key = running_head_key(line.text);
@@ -279,8 +280,19 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
             const std::string text(text::trim(pages[m.page].lines[m.line].text));
             const bool heading_printed_only_here = is_heading(text) && occurrences[text] == in_group[text];
             if (heading_printed_only_here && kept_once.insert(text).second) continue;
-            drops.marks[m.page][m.line] = true;
+            outer.marks[m.page][m.line] = true;
         }
+    }
+    // From each edge inwards, up to the first line that is neither.
+    Drops drops(pages);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const auto& lines = pages[p].lines;
+        std::vector<std::size_t> order(lines.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        auto middle = [&](std::size_t i) { return lines[i].top + lines[i].bottom; };
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return middle(a) < middle(b); });
+        for (auto it = order.begin(); it != order.end() && outer.marks[p][*it]; ++it) drops.marks[p][*it] = true;
+        for (auto it = order.rbegin(); it != order.rend() && outer.marks[p][*it]; ++it) drops.marks[p][*it] = true;
     }
     erase_marked(pages, drops);
 }
