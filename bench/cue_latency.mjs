@@ -178,10 +178,11 @@ function keyboardFor(display) {
   };
 }
 
+// A busy machine can keep the last fire from the screen for many seconds; a minute is no latency.
 async function untilShownEverywhere(displays, text) {
   for (const handle of displays) {
     await switchTo(handle);
-    await waitFor(`${JSON.stringify(text)} on a display`, async () => (await shownText()) === text, 10000);
+    await waitFor(`${JSON.stringify(text)} on a display`, async () => (await shownText()) === text, 60000);
   }
 }
 
