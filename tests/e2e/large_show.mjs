@@ -60,6 +60,18 @@ async function main() {
     await windowScreenshot(artifacts, 'editor-top');
   });
 
+  await check('Tab goes on past the rows drawn at first: the rows it reaches are drawn as it goes', async () => {
+    const drawnAtFirst = await run(`return Math.max(...[...document.querySelectorAll('[data-screen-slot="cue-row"]')]
+      .map((r) => Number(r.getAttribute('aria-rowindex'))));`);
+    await run(`document.querySelector('[aria-label="Insert cue at position 0"]').focus();`);
+    // Three stops a row: its insert button, its text and its remove button.
+    const presses = (drawnAtFirst + 20) * 3;
+    await pressKeys(...Array.from({ length: presses }, () => '\uE004'));
+    const reached = await run(`return Number(document.activeElement.closest('tr')?.getAttribute('aria-rowindex'));`);
+    if (!(reached > drawnAtFirst + 10)) throw new Error(`Tab reached row ${reached}; ${drawnAtFirst} rows were drawn at first`);
+    await run('window.scrollTo(0, 0); document.activeElement.blur();');
+  });
+
   await check('the last cue, reached by scrolling, is edited in place', async () => {
     await scrollToEndUntil('the last cue', 'window', () => editorHas(lastText));
     expectEqual(await has('section[aria-label="Act 10 Scene 100"] button[aria-label="Insert cue at position 100"]'), true,
