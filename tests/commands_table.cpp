@@ -27,7 +27,7 @@ struct Runner {
     }
 
     ScriptedDialogs dialogs;
-    kivo::CommandContext context{dialogs, {}, {}};
+    kivo::CommandContext context{dialogs, {}};
 };
 
 TEST(CommandTable, MatchesNamesExactly) {

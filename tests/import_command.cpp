@@ -43,7 +43,7 @@ struct ImportRun {
 ImportRun run_import(const nlohmann::json& args, std::vector<dialogs::ScriptedAnswer> answers = {}) {
     dialogs::ScriptedDialogs dialogs(std::move(answers));
     EventLog log;
-    CommandContext ctx{dialogs, log.sink(), {}};
+    CommandContext ctx{dialogs, log.sink()};
     auto answer = run_command("import_pdf_show", args, ctx);
     if (!answer) throw std::logic_error("import_pdf_show is not in the command table");
     return {std::move(*answer), log.events, dialogs.shown()};

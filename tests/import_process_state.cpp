@@ -49,7 +49,7 @@ protected:
     static ImportRun import(const std::string& name) {
         dialogs::ScriptedDialogs dialogs;
         EventLog log;
-        CommandContext ctx{dialogs, log.sink(), {}};
+        CommandContext ctx{dialogs, log.sink()};
         auto answer = run_command("import_pdf_show", {{"path", (root_ / name).string()}}, ctx);
         return {std::move(*answer), log.events};
     }

@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodText{"[0,-0,1.0,0.0,-5,18446744073709551615,18446744073709551616,-9223372036854775808]",
                  "[0,-0.0,1.0,0.0,-5,18446744073709551615,1.8446744073709552e19,-9223372036854775808]"},
         GoodText{"[1.5e3,2E-2,1e-400]", "[1500.0,0.02,0.0]"},
+        // The shortest text that reads back, with no sign or padding in the exponent.
+        GoodText{"[1e-7,1E16,1.5,1e300,-2.5e-8,1e-100,0.1]", "[1e-7,1e16,1.5,1e300,-2.5e-8,1e-100,0.1]"},
         GoodText{"\"\\u00e9\\ud83d\\ude00\\/\\b\\f\\n\\r\\t\\\"\\\\\"", "\"é😀/\\b\\f\\n\\r\\t\\\"\\\\\""},
         GoodText{"\"\\u0000\\u001b\\u007f\"", "\"\\u0000\\u001b\x7f\""},
         GoodText{"[]", "[]"},
@@ -139,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, JsonDescribe,
                                          Described{"5", "integer `5`"}, Described{"-5", "integer `-5`"},
                                          Described{"1.5", "floating point `1.5`"},
                                          Described{"0.0", "floating point `0.0`"},
+                                         Described{"1e-7", "floating point `1e-7`"},
                                          Described{"\"abc\"", "string \"abc\""}, Described{"[1]", "sequence"},
                                          Described{"{}", "map"}));
 

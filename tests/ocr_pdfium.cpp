@@ -143,5 +143,94 @@ TEST(ForcePdfiumReady, WritesTheCarriedLibraryIntoTheOverrideFolder) {
     fs::remove_all(cache);
 }
 
+// What a child process that tries to make PDFium ready reports: its exit (or the signal
+// that ended it) and the message it got.
+struct ChildOutcome {
+    int status = 0;
+    std::string message;
+};
+
+ChildOutcome init_in_child(const fs::path& cache) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return {-1, "no pipe"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        ::setenv("KIVO_PDFIUM_DIR", cache.c_str(), 1);
+        const auto ready = init_pdfium_once();
+        const std::string message = ready ? "ready" : ready.error();
+        const bool written = ::write(pipe_ends[1], message.data(), message.size()) == ssize_t(message.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(pipe_ends[1]);
+    ChildOutcome outcome;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) outcome.message.append(buffer, std::size_t(n));
+    ::close(pipe_ends[0]);
+    ::waitpid(child, &outcome.status, 0);
+    return outcome;
+}
+
+std::string describe_status(int status) {
+    if (WIFSIGNALED(status)) return fmt::format("killed by signal {}", WTERMSIG(status));
+    return fmt::format("exit status {}", WEXITSTATUS(status));
+}
+
+fs::path library_file_in(const fs::path& cache) {
+    return cache / fmt::format("pdfium-{}", pdfium_build_label()) / "libpdfium.so";
+}
+
+// The carried library cut short at the cache path, as an interrupted copy or a full disk
+// leaves it: loading it fails with a message, it never ends the program.
+class CutLibrary : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(CutLibrary, FailsToInitializeWithAMessageNotASignal) {
+    const auto cache = make_temp_folder("pdfium-cut");
+    const auto file = library_file_in(cache);
+    fs::create_directories(file.parent_path());
+    const std::string cut = read_file(KIVO_TEST_PDFIUM_LIBRARY).substr(0, GetParam());
+    testing_support::write_file(file, cut);
+
+    const auto outcome = init_in_child(cache);
+    ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << describe_status(outcome.status);
+    EXPECT_EQ(outcome.message, fmt::format("Failed to initialize PDFium: cannot load {}: file too short", file.string()));
+    EXPECT_EQ(read_file(file), cut);
+    fs::remove_all(cache);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CutLibrary, ::testing::Values(1000, 4096, 65536, 1000000),
+                         [](const auto& info) { return fmt::format("bytes_{}", info.param); });
+
+TEST(PdfiumLoader, NotAnElfFileIsRefusedBeforeLoading) {
+    const auto cache = make_temp_folder("pdfium-text");
+    const auto file = library_file_in(cache);
+    fs::create_directories(file.parent_path());
+    testing_support::write_file(file, std::string(4096, 'x'));
+    const auto outcome = init_in_child(cache);
+    ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << describe_status(outcome.status);
+    EXPECT_EQ(outcome.message, fmt::format("Failed to initialize PDFium: cannot load {}: invalid ELF header", file.string()));
+    fs::remove_all(cache);
+}
+
+TEST(PdfiumLoader, RemovesStagingFilesOfKilledRunsOnly) {
+    const auto cache = make_temp_folder("pdfium-stale");
+    const auto folder = library_file_in(cache).parent_path();
+    fs::create_directories(folder);
+    // No process can have a number past the kernel's largest (2^22); process 1 always runs.
+    const auto stale = folder / ".libpdfium.so.4194305.0.partial";
+    const auto live = folder / ".libpdfium.so.1.0.partial";
+    const auto other = folder / "notes.partial";
+    for (const auto& path : {stale, live, other}) testing_support::write_file(path, "half");
+
+    const auto outcome = init_in_child(cache);
+    ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << describe_status(outcome.status);
+    EXPECT_EQ(outcome.message, "ready");
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(read_file(library_file_in(cache)), read_file(KIVO_TEST_PDFIUM_LIBRARY));
+    fs::remove_all(cache);
+}
+
 }  // namespace
 }  // namespace kivo::ocr

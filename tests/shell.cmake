@@ -17,3 +17,6 @@ add_test(NAME shell_startup_without_display
          COMMAND sh -c "env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" 2>&1; echo \"exit $?\"" $<TARGET_FILE:kivo>)
 set_tests_properties(shell_startup_without_display PROPERTIES
                      PASS_REGULAR_EXPRESSION "error while running kivo application: \"cannot open a display for GTK\"\nexit 101\n$")
+
+# The runtime's pool with thread starts refused (the test program replaces pthread_create).
+kivo_add_test(runtime_pool_test SOURCES runtime_pool.cpp LIBS kivo_runtime ${CMAKE_DL_LIBS})

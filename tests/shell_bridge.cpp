@@ -9,11 +9,16 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
 
 #include "platform/runtime/runtime.hpp"
 #include "shell/hosting.hpp"
 #include "shell/lib.hpp"
 #include "shell_fakes.hpp"
+#include "show/writer.hpp"
+#include "show_test_support.hpp"
 
 namespace kivo {
 namespace {
@@ -21,6 +26,9 @@ namespace {
 using testing::FakeApp;
 using testing::make_call;
 using testing::shown;
+using testing_support::read_file;
+using testing_support::ScratchFolder;
+using testing_support::write_file;
 
 struct RouterFixture : ::testing::Test {
     FakeApp app;
@@ -192,6 +200,29 @@ TEST(ConfigurationThreadDeathTest, AFailedBuildEndsTheProcessWith101) {
                 ::testing::ExitedWithCode(101),
                 "thread 'kivo-config' failed: malformed version\n"
                 "the generated application configuration failed while it was being created\n$");
+}
+
+// Start-up ignores SIGXFSZ: a save over the process's file-size limit fails with the writer's
+// message and keeps the old file. The configuration build is the first work after that step.
+TEST(StartUpDeathTest, ASaveOverTheFileSizeLimitFailsWithAMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchFolder folder;
+    const auto path = folder.file("show.kivo");
+    write_file(path, "old show");
+    Show big{"Big", "", {Section{"s", "S", {}, {}}}};
+    for (int i = 0; i < 100; ++i) big.sections[0].cues.push_back(Cue{"c" + std::to_string(i), std::string(100, 'w')});
+    LaunchOptions options;
+    options.configure = [&]() -> webview::HostConfig {
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto written = write_show_file(path, big);
+        std::fprintf(stderr, "%s|%s\n", written ? "written" : written.error().c_str(), read_file(path).c_str());
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(run_app(options), ::testing::ExitedWithCode(0),
+                "^Failed to write " + path + ": File too large \\(os error 27\\)\\|old show\n$");
 }
 
 }  // namespace

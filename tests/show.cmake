@@ -4,6 +4,8 @@ kivo_add_test(json_reader_test SOURCES json_reader.cpp LIBS kivo_json)
 kivo_add_test(show_json_test SOURCES show_json.cpp LIBS kivo_show)
 kivo_add_test(show_schema_test SOURCES show_schema.cpp LIBS kivo_show)
 kivo_add_test(show_writer_test SOURCES show_writer.cpp LIBS kivo_show)
+# Killed saves: this program replaces fsync to kill itself at the last moment before the rename.
+kivo_add_test(show_writer_kill_test SOURCES show_writer_kill.cpp LIBS kivo_show ${CMAKE_DL_LIBS})
 kivo_add_test(show_commands_test SOURCES show_commands.cpp LIBS kivo_show kivo_dialogs)
 kivo_add_test(commands_table_test SOURCES commands_table.cpp LIBS kivo_commands)
 kivo_add_test(invoke_tool_test SOURCES invoke_tool.cpp LIBS)

@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"$.version: expected constant 0, found 1"}},
         SchemaCase{"VersionFloatZero", R"({"format":"kivo","version":0.0,"show":{"title":"T","description":""}})",
                    {"$.version: expected constant 0, found 0.0"}},
+        SchemaCase{"VersionTiny", R"({"format":"kivo","version":1e-7,"show":{"title":"T","description":""}})",
+                   {"$.version: expected constant 0, found 1e-7"}},
         SchemaCase{"VersionString", R"({"format":"kivo","version":"0","show":{"title":"T","description":""}})",
                    {"$.version: expected constant 0, found \"0\""}},
         SchemaCase{"FormatNumber", R"({"format":5,"version":0,"show":{"title":"T","description":""}})",

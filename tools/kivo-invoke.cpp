@@ -82,9 +82,6 @@ int main(int argc, char** argv) {
             [](std::string_view event, const nlohmann::json& payload) {
                 print_err_line(fmt::format("event {} {}", event, kivo::json::to_compact(payload)));
             },
-        .open_display_window = []() -> std::expected<std::string, std::string> {
-            return std::unexpected(std::string("kivo-invoke opens no windows"));
-        },
     };
 
     std::optional<kivo::CommandAnswer> answer;

@@ -1,12 +1,16 @@
 #include "ocr/pdfium.hpp"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <elf.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +135,8 @@ std::expected<void, std::string> write_library(const std::filesystem::path& file
     if (::fchmod(fd, (st.st_mode & 07777) | 0755) != 0) {
         return fail(fmt::format("cannot change the permissions of {}: {}", file.string(), system_error_text(errno)));
     }
+    // On disk before it gets its name: a power cut must not leave a short file at the path.
+    if (::fsync(fd) != 0) return fail(fmt::format("cannot write {}: {}", file.string(), system_error_text(errno)));
     if (::close(fd) != 0) {
         ::unlink(staging.c_str());
         return std::unexpected(fmt::format("cannot write {}: {}", file.string(), system_error_text(errno)));
@@ -140,7 +146,35 @@ std::expected<void, std::string> write_library(const std::filesystem::path& file
         ::unlink(staging.c_str());
         return std::unexpected(fmt::format("cannot write {}: {}", file.string(), system_error_text(error)));
     }
+    // And the new name itself, which lives in the folder.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0) {
+        const int error = errno;
+        if (dir >= 0) ::close(dir);
+        return std::unexpected(fmt::format("cannot write {}: {}", file.string(), system_error_text(error)));
+    }
+    ::close(dir);
     return {};
+}
+
+// Staging files of runs that were killed while they wrote the library: ".NAME.PID.N.partial"
+// whose process is gone. A live process's file is its own business.
+void remove_stale_staging_files(const std::filesystem::path& file) {
+    DIR* dir = ::opendir(file.parent_path().c_str());
+    if (!dir) return;
+    const std::string prefix = "." + file.filename().string() + ".";
+    constexpr std::string_view suffix = ".partial";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || !name.ends_with(suffix)) continue;
+        const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        long pid = 0;
+        const auto [end, error] = std::from_chars(middle.data(), middle.data() + middle.size(), pid);
+        if (error != std::errc() || end == middle.data() || *end != '.' || pid <= 0) continue;
+        const bool gone = pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        if (gone) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 // Opens the library file for loading. A file that another user could have put there or
@@ -165,6 +199,40 @@ std::expected<int, std::string> open_library(const std::filesystem::path& file) 
     return fd;
 }
 
+// The dynamic loader maps every segment that the program headers name and faults (SIGBUS)
+// on the first page past the end of the file, so a file cut short is refused before that.
+std::expected<void, std::string> check_elf_segments(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::unexpected(system_error_text(errno));
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    auto read_at = [&](void* out, std::size_t length, std::uint64_t offset) {
+        if (offset > size || length > size - offset) return false;
+        std::size_t done = 0;
+        while (done < length) {
+            const ssize_t n = ::pread(fd, static_cast<char*>(out) + done, length - done, off_t(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += std::size_t(n);
+        }
+        return true;
+    };
+    const std::string too_short = "file too short";
+    Elf64_Ehdr header{};
+    if (!read_at(&header, sizeof header, 0)) return std::unexpected(too_short);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return std::unexpected(std::string("invalid ELF header"));
+    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB)
+        return std::unexpected(std::string("not a 64-bit little-endian ELF file"));
+    if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0)
+        return std::unexpected(std::string("ELF file's program headers are malformed"));
+    std::vector<Elf64_Phdr> segments(header.e_phnum);
+    if (!read_at(segments.data(), segments.size() * sizeof(Elf64_Phdr), header.e_phoff))
+        return std::unexpected(too_short);
+    for (const auto& segment : segments) {
+        if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset) return std::unexpected(too_short);
+    }
+    return {};
+}
+
 template <class Fn>
 bool bind(void* library, const char* name, Fn& slot, std::string& failure, const std::filesystem::path& file) {
     ::dlerror();
@@ -181,6 +249,7 @@ bool bind(void* library, const char* name, Fn& slot, std::string& failure, const
 
 std::expected<void, std::string> load_pdfium() {
     const auto file = pdfium_library_path();
+    remove_stale_staging_files(file);
     struct stat st {};
     // A file that is already there is used as it stands: it is never rewritten.
     if (::stat(file.c_str(), &st) != 0) {
@@ -189,6 +258,10 @@ std::expected<void, std::string> load_pdfium() {
 
     auto fd = open_library(file);
     if (!fd) return std::unexpected(fd.error());
+    if (auto whole = check_elf_segments(*fd); !whole) {
+        ::close(*fd);
+        return std::unexpected(fmt::format("cannot load {}: {}", file.string(), whole.error()));
+    }
     const auto through_fd = fmt::format("/proc/self/fd/{}", *fd);
     void* library = ::dlopen(through_fd.c_str(), RTLD_LAZY | RTLD_LOCAL);
     ::close(*fd);

@@ -18,8 +18,6 @@ struct CommandContext {
     dialogs::DialogService& dialogs;
     // Broadcast to every window; the import command emits its progress through this.
     std::function<void(std::string_view event, const nlohmann::json& payload)> emit;
-    // Opens a display window and answers its label; set by the desktop shell.
-    std::function<std::expected<std::string, std::string>()> open_display_window;
 };
 
 // One answer: compact JSON text of the value, or the failure message.

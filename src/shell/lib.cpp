@@ -2,11 +2,11 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -48,21 +48,6 @@ constexpr std::string_view display_command = "open_display_window";
     std::_Exit(101);
 }
 
-// Runs a body on the main thread from a task and waits for what it answers.
-webview::Answer on_main_thread(webview::App* app, std::function<webview::Answer()> body) {
-    if (!app) return std::unexpected(std::string("the application is not running"));
-    auto promise = std::make_shared<std::promise<webview::Answer>>();
-    auto answer = promise->get_future();
-    app->post([promise, body = std::move(body)] {
-        try {
-            promise->set_value(body());
-        } catch (...) {
-            promise->set_exception(std::current_exception());
-        }
-    });
-    return answer.get();
-}
-
 void run_task_command(const webview::CommandCall& call, std::string_view first_key,
                       dialogs::DialogService& dialogs) {
     const std::uint64_t task = runtime::next_task_number();
@@ -81,7 +66,6 @@ void run_task_command(const webview::CommandCall& call, std::string_view first_k
                 [app](std::string_view event, const nlohmann::json& payload) {
                     if (app) app->emit(event, payload);
                 },
-            .open_display_window = [app] { return on_main_thread(app, [app] { return open_display_window(app); }); },
         };
         auto answer = run_command(call.name, *args, context);
         if (!answer) {
@@ -167,6 +151,9 @@ webview::HostConfig build_configuration(const std::function<webview::HostConfig(
 void run_app() { run_app(LaunchOptions{}); }
 
 void run_app(LaunchOptions options) {
+    // A save over the process's file-size limit then fails with its message (EFBIG) and keeps
+    // the old file, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     auto builder = webview::AppBuilder::with_defaults();
     if (!builder) fail_start(fmt::format("failed to set up the application: {}", builder.error()));
 

@@ -34,18 +34,52 @@ bool write_all(int fd, const std::string& bytes) {
     return true;
 }
 
-// Opens, truncates and writes in place: for targets that cannot be replaced by a rename
-// (devices, pipes, directories) and for folders where no new file may be made.
+// Writes over the target where it stands: for targets that cannot be replaced by a rename
+// (devices, pipes, directories), for folders where no new file may be made and for another
+// user's file. The new length is reserved before anything is written, so a full disk or the
+// file-size limit fails while the old content is still whole. Where the file system cannot
+// reserve space, a write that fails part-way (a full disk, an input-output error) leaves the
+// file incomplete.
 int write_in_place(const std::string& target, const std::string& bytes) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
-    if (!write_all(fd, bytes)) {
-        const int err = errno;
+    auto fail = [fd](int err) {
         ::close(fd);
         return err;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(errno);
+    const bool regular = S_ISREG(info.st_mode);
+    if (regular && !bytes.empty()) {
+        int reserved;
+        do reserved = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+        while (reserved == EINTR);
+        if (reserved != 0 && reserved != EOPNOTSUPP) return fail(reserved);
     }
+    if (!write_all(fd, bytes)) return fail(errno);
+    // Whatever of a longer old content lies past the new text goes only now.
+    if (regular && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return fail(errno);
     if (::close(fd) != 0 && errno != EINTR) return errno;
     return 0;
+}
+
+// A file with no name in the folder, or -1 with EOPNOTSUPP where the system has none.
+int open_unnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
+bool link_by_descriptor(int fd, const std::string& name) {
+#ifdef AT_EMPTY_PATH
+    return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+#else
+    errno = EOPNOTSUPP;
+    return false;
+#endif
 }
 
 std::string temporary_name(const std::string& folder, std::string_view name) {
@@ -83,12 +117,18 @@ int write_staged(const std::string& path, const std::string& bytes) {
         return write_in_place(target, bytes);
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
 
+    // Staged in an unnamed file where the system has them (Linux O_TMPFILE), so a save killed
+    // before the rename leaves nothing beside the show; it gets a name just before the rename.
     std::string staged;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        staged = temporary_name(folder, name);
-        fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+    bool named = false;
+    int fd = open_unnamed(folder);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            staged = temporary_name(folder, name);
+            fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        named = fd >= 0;
     }
     if (fd < 0) {
         const int err = errno;
@@ -97,7 +137,7 @@ int write_staged(const std::string& path, const std::string& bytes) {
     }
     auto fail = [&](int err) {
         if (fd >= 0) ::close(fd);
-        ::unlink(staged.c_str());
+        if (named) ::unlink(staged.c_str());
         return err;
     };
     if (exists) {
@@ -108,6 +148,17 @@ int write_staged(const std::string& path, const std::string& bytes) {
     if (!write_all(fd, bytes)) return fail(errno);
     while (::fsync(fd) != 0) {
         if (errno != EINTR) return fail(errno);
+    }
+    if (!named) {
+        const std::string through_fd = fmt::format("/proc/self/fd/{}", fd);
+        for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+            staged = temporary_name(folder, name);
+            named = ::linkat(AT_FDCWD, through_fd.c_str(), AT_FDCWD, staged.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            // Without /proc, only a process that may read any file can name it by descriptor.
+            if (!named && errno == ENOENT) named = link_by_descriptor(fd, staged);
+            if (!named && errno != EEXIST) return fail(errno);
+        }
+        if (!named) return fail(EEXIST);
     }
     const int closed = ::close(fd);
     fd = -1;

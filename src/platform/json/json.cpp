@@ -479,8 +479,15 @@ void write_double(std::string& out, double d) {
         out.append("null");
         return;
     }
+    // fmt gives the shortest text that reads back to the same value, but with a sign and at
+    // least two digits in its exponent: 1e+16 and 1e-07 are written 1e16 and 1e-7.
     std::string text = fmt::format("{}", d);
-    if (const auto e = text.find("e+"); e != std::string::npos) text.erase(e + 1, 1);
+    if (auto e = text.find('e'); e != std::string::npos) {
+        ++e;
+        if (text[e] == '+') text.erase(e, 1);
+        else if (text[e] == '-') ++e;
+        while (e + 1 < text.size() && text[e] == '0') text.erase(e, 1);
+    }
     if (text.find_first_of(".e") == std::string::npos) text.append(".0");
     out.append(text);
 }

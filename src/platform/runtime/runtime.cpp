@@ -58,16 +58,22 @@ Pool::~Pool() {
 }
 
 void Pool::post(std::function<void()> job) {
-    bool start_thread = false;
     {
         std::lock_guard lock(state_->mutex);
         state_->queue.push_back(std::move(job));
         if (state_->idle < state_->queue.size() && state_->threads < state_->max_threads) {
+            // Started under the lock (the new thread waits for it), so a thread that cannot
+            // start takes its job back out before any worker could see it: the caller's
+            // failure is the job's only outcome and the count stays true.
+            try {
+                std::thread(work_loop, state_).detach();
+            } catch (...) {
+                state_->queue.pop_back();
+                throw;
+            }
             ++state_->threads;
-            start_thread = true;
         }
     }
-    if (start_thread) std::thread(work_loop, state_).detach();
     state_->wake.notify_one();
 }
 

@@ -21,6 +21,8 @@ public:
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
+    // Throws std::system_error when a needed thread cannot start; the job is then dropped
+    // unrun and the pool is as it was.
     void post(std::function<void()> job);
     std::size_t thread_count() const;
 

@@ -9,29 +9,35 @@
 namespace kivo::text {
 
 Decoded decode_at(std::string_view s, std::size_t pos) {
-    constexpr Decoded invalid{U'\uFFFD', 1};
     const auto b0 = static_cast<unsigned char>(s[pos]);
     if (b0 < 0x80) return {b0, 1};
 
     std::size_t len;
     char32_t value;
-    char32_t min;
     if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2, value = b0 & 0x1F, min = 0x80;
+        len = 2, value = b0 & 0x1F;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3, value = b0 & 0x0F, min = 0x800;
+        len = 3, value = b0 & 0x0F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4, value = b0 & 0x07, min = 0x10000;
+        len = 4, value = b0 & 0x07;
     } else {
-        return invalid;
+        return {U'\uFFFD', 1};
     }
-    if (pos + len > s.size()) return invalid;
+    // The second byte's range rules out overlong forms, surrogates and values past
+    // U+10FFFF, so a broken sequence ends at the first byte that cannot continue it: the
+    // whole maximal prefix of a valid sequence becomes one U+FFFD.
+    unsigned char low = 0x80, high = 0xBF;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;
     for (std::size_t i = 1; i < len; ++i) {
+        if (pos + i >= s.size()) return {U'\uFFFD', i};
         const auto b = static_cast<unsigned char>(s[pos + i]);
-        if ((b & 0xC0) != 0x80) return invalid;
+        if (b < low || b > high) return {U'\uFFFD', i};
+        low = 0x80, high = 0xBF;
         value = (value << 6) | (b & 0x3F);
     }
-    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return invalid;
     return {value, len};
 }
 
@@ -57,8 +63,7 @@ namespace {
 // True when the sequence at `pos` really encodes U+FFFD rather than decoding to it
 // because it is broken.
 bool is_genuine(std::string_view s, std::size_t pos, const Decoded& d) {
-    return d.value != U'\uFFFD' || d.length == 3 ||
-           (d.length == 1 && static_cast<unsigned char>(s[pos]) < 0x80);
+    return d.value != U'\uFFFD' || s.substr(pos, d.length) == "\xEF\xBF\xBD";
 }
 }  // namespace
 

@@ -8,8 +8,9 @@
 
 namespace kivo::text {
 
-// Decodes one scalar value starting at `pos`. Invalid or truncated sequences decode as
-// U+FFFD and consume one byte, so the walk always advances.
+// Decodes one scalar value starting at `pos`. A broken or truncated sequence decodes as
+// one U+FFFD and consumes its maximal valid prefix (at least one byte), so the walk
+// always advances.
 struct Decoded {
     char32_t value;
     std::size_t length;
@@ -29,7 +30,7 @@ inline Decoded decode_next(std::string_view s, std::size_t pos) {
 void append_utf8(std::string& out, char32_t c);
 
 bool is_valid_utf8(std::string_view s);
-// Replaces every byte sequence that is not valid UTF-8 with U+FFFD.
+// Replaces each maximal byte sequence that is not valid UTF-8 with one U+FFFD.
 std::string to_utf8_lossy(std::string_view s);
 
 std::size_t char_count(std::string_view s);
