@@ -664,11 +664,11 @@ INSTANTIATE_TEST_SUITE_P(
     Sinks, UndeliverableEvents,
     ::testing::Values(UndeliverableCase{"no_sink", {}},
                       UndeliverableCase{"sink_throws_an_error",
-                                        [](std::string_view, const nlohmann::json&) {
+                                        [](std::string_view, std::string_view) {
                                             throw std::runtime_error("no window listens");
                                         }},
                       UndeliverableCase{"sink_throws_something_else",
-                                        [](std::string_view, const nlohmann::json&) { throw 7; }}),
+                                        [](std::string_view, std::string_view) { throw 7; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The worker's task takes its number from the runtime, so it is never the number of the

@@ -18,8 +18,8 @@ InvokeOutcome invoke(const fs::path& folder, const std::vector<std::string>& wor
 }
 
 std::string event_line(const std::string& phase, int current, int total) {
-    return "event ocr-import-progress {\"current\":" + std::to_string(current) + ",\"phase\":\"" + phase +
-           "\",\"total\":" + std::to_string(total) + "}\n";
+    return "event ocr-import-progress {\"phase\":\"" + phase + "\",\"current\":" + std::to_string(current) +
+           ",\"total\":" + std::to_string(total) + "}\n";
 }
 
 class KivoInvokeImport : public ::testing::Test {

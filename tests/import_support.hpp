@@ -35,7 +35,8 @@ struct EventLog {
     std::vector<std::string> events;
 
     auto sink() {
-        return [this](std::string_view name, const nlohmann::json& payload) {
+        return [this](std::string_view name, std::string_view payload_json) {
+            const auto payload = nlohmann::json::parse(payload_json);
             std::lock_guard lock(mutex);
             events.push_back(std::string(name) + " " + payload.at("phase").get<std::string>() + " " +
                              std::to_string(payload.at("current").get<unsigned>()) + "/" +

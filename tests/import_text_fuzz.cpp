@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> phases;
-    const kivo::EventSink sink = [&](std::string_view, const nlohmann::json& payload) {
-        phases.push_back(payload.at("phase").get<std::string>());
+    const kivo::EventSink sink = [&](std::string_view, std::string_view payload_json) {
+        phases.push_back(nlohmann::json::parse(payload_json).at("phase").get<std::string>());
     };
     auto show = kivo::pdf_import_worker(std::string(reinterpret_cast<const char*>(data), size), "fuzz",
                                         kivo::TextParseConfig{}, sink);

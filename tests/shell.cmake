@@ -1,6 +1,6 @@
 # The desktop shell without a display: dispatch, routing and the bridge, permissions and the
 # hosting configuration with the page's asset table.
-kivo_add_test(shell_dispatch_test SOURCES shell_dispatch.cpp LIBS kivo_shell_app)
+kivo_add_test(shell_dispatch_test SOURCES shell_dispatch.cpp LIBS kivo_shell_app kivo_import_fixtures)
 kivo_add_test(shell_bridge_test SOURCES shell_bridge.cpp LIBS kivo_shell_app)
 kivo_add_test(shell_permissions_test SOURCES shell_permissions.cpp LIBS kivo_shell_app)
 kivo_add_test(shell_hosting_test SOURCES shell_hosting.cpp LIBS kivo_shell_app kivo_page_assets)
@@ -20,3 +20,8 @@ set_tests_properties(shell_startup_without_display PROPERTIES
 
 # The runtime's pool with thread starts refused (the test program replaces pthread_create).
 kivo_add_test(runtime_pool_test SOURCES runtime_pool.cpp LIBS kivo_runtime ${CMAKE_DL_LIBS})
+
+# The web processes end with the program, also when a page is caught in a busy loop.
+add_test(NAME shell_lifecycle_e2e
+         COMMAND ${KIVO_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/lifecycle.mjs $<TARGET_FILE:kivo-e2e>)
+set_tests_properties(shell_lifecycle_e2e PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)

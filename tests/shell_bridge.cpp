@@ -71,12 +71,29 @@ TEST_F(RouterFixture, ShellCommandsNeverReachTheHandler) {
     EXPECT_TRUE(handled.empty());
     ASSERT_EQ(app.emitted.size(), 1u);
     EXPECT_EQ(app.emitted[0].first, "cue-fired");
-    EXPECT_EQ(app.emitted[0].second, nlohmann::json({{"cueText", "Hi"}}));
+    EXPECT_EQ(app.emitted[0].second, R"({"cueText":"Hi"})");
 }
 
 TEST_F(RouterFixture, UnknownNamesAreRefusedWithTheNameAsSent) {
     EXPECT_EQ(shown(route(builder->invocation_key(), "nope ")), shown(webview::Answer(std::unexpected(std::string("Command nope  not found")))));
     EXPECT_EQ(handled, std::vector<std::string>{"nope "});
+}
+
+// A payload nested past the arguments' bound is refused with the reader's message before
+// anything walks or copies it.
+TEST_F(RouterFixture, RefusesArgumentsNestedPastTheBound) {
+    const std::size_t depth = 100000;
+    const std::string deep =
+        R"({"event":"cue-fired","payload":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    EXPECT_EQ(shown(route(builder->invocation_key(), "event|emit", deep)),
+              shown(webview::Answer(std::unexpected(std::string(
+                  "invalid args for command `event|emit`: recursion limit exceeded at line 1 column 4127")))));
+    EXPECT_TRUE(app.emitted.empty());
+
+    const std::string within = R"({"event":"cue-fired","payload":[[[1]]]})";
+    EXPECT_EQ(shown(route(builder->invocation_key(), "event|emit", within)), shown(std::string("null")));
+    ASSERT_EQ(app.emitted.size(), 1u);
+    EXPECT_EQ(app.emitted[0].second, "[[[1]]]");
 }
 
 TEST_F(RouterFixture, ListenAnswersOnceInPlaceAndUnlistenRemoves) {
@@ -110,8 +127,11 @@ TEST(EventBus, BroadcastReachesEverySubscriptionTheSendersToo) {
 }
 
 TEST(EventBus, DeliveryTextCarriesEventHandlerAndPayload) {
-    EXPECT_EQ(webview::delivery_json("cue-fired", 7, nlohmann::json({{"cueText", nullptr}})),
+    EXPECT_EQ(webview::delivery_json("cue-fired", 7, R"({"cueText":null})"),
               R"({"event":"cue-fired","handler":7,"payload":{"cueText":null}})");
+    // The payload goes as it was written: a record keeps its own field order.
+    EXPECT_EQ(webview::delivery_json("ocr-import-progress", 2, R"({"phase":"detect","current":1,"total":1})"),
+              R"({"event":"ocr-import-progress","handler":2,"payload":{"phase":"detect","current":1,"total":1}})");
 }
 
 TEST(Responder, AnswersExactlyOnceAndNeverLeavesThePageWaiting) {
@@ -204,6 +224,7 @@ TEST(ConfigurationThreadDeathTest, AFailedBuildEndsTheProcessWith101) {
 
 // Start-up ignores SIGXFSZ: a save over the process's file-size limit fails with the writer's
 // message and keeps the old file. The configuration build is the first work after that step.
+// (The child runs the test afresh, in a scratch folder of its own.)
 TEST(StartUpDeathTest, ASaveOverTheFileSizeLimitFailsWithAMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ScratchFolder folder;
@@ -222,7 +243,7 @@ TEST(StartUpDeathTest, ASaveOverTheFileSizeLimitFailsWithAMessage) {
         std::_Exit(0);
     };
     EXPECT_EXIT(run_app(options), ::testing::ExitedWithCode(0),
-                "^Failed to write " + path + ": File too large \\(os error 27\\)\\|old show\n$");
+                "^Failed to write [^ ]*/show\\.kivo: File too large \\(os error 27\\)\\|old show\n$");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "platform/webview/plugins.hpp"
 #include "shell/hosting.hpp"
 #include "shell/lib.hpp"
+#include "import_fixtures.hpp"
+#include "import_support.hpp"
 #include "shell_fakes.hpp"
 
 namespace kivo {
@@ -124,6 +126,59 @@ INSTANTIATE_TEST_SUITE_P(
         RoutedCase{"event|emit", R"({"event":"bad name!"})", "main",
                    std::unexpected(std::string(
                        "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."))}));
+
+// Raw bytes sent in place of the arguments fail each task command at its first key.
+struct BytesCase {
+    const char* name;
+    const char* first_key;
+};
+
+void PrintTo(const BytesCase& c, std::ostream* os) { *os << c.name; }
+
+class BytesPayload : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(BytesPayload, FailsAtTheFirstKeyBeforeAnyWork) {
+    FakeApp app;
+    dialogs::ScriptedDialogs dialogs;
+    auto pending = make_call(GetParam().name, "", &app);
+    pending.call.bytes = std::vector<std::uint8_t>{1, 2, 3};
+    ASSERT_TRUE(dispatch_command(pending.call, dialogs));
+    const auto* name = GetParam().name;
+    const auto* key = GetParam().first_key;
+    EXPECT_EQ(shown(answer_of(pending.answer)),
+              shown(webview::Answer(std::unexpected(fmt::format(
+                  "invalid args `{}` for command `{}`: command {} expected a value for key {} but the IPC call "
+                  "used a bytes payload",
+                  key, name, name, key)))));
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, BytesPayload,
+                         ::testing::Values(BytesCase{"load_show", "path"}, BytesCase{"save_show", "show"},
+                                           BytesCase{"save_show_as", "show"},
+                                           BytesCase{"confirm_discard_changes", "isDirty"},
+                                           BytesCase{"import_pdf_show", "path"}));
+
+// The import's progress reaches the windows with its keys in the record's order.
+TEST(Dispatch, ImportProgressKeepsItsKeysInOrder) {
+    FakeApp app;
+    dialogs::ScriptedDialogs dialogs;
+    const auto folder = testing_support::make_temp_folder("dispatch-import");
+    const auto pdf = folder / "play.pdf";
+    testing_support::write_file(pdf, fixtures::text_layer_pdf({{"ACT I", "SCENE 1",
+                                                                "NURSE: Good morning, my lady, the tea is ready and warm."}}));
+    auto pending = make_call("import_pdf_show", nlohmann::json{{"path", pdf.string()}}.dump(), &app);
+    ASSERT_TRUE(dispatch_command(pending.call, dialogs));
+    const auto answer = answer_of(pending.answer);
+    ASSERT_TRUE(answer) << answer.error();
+    using Event = std::pair<std::string, std::string>;
+    EXPECT_EQ(app.events(), (std::vector<Event>{
+                                {"ocr-import-progress", R"({"phase":"detect","current":1,"total":1})"},
+                                {"ocr-import-progress", R"({"phase":"extract","current":1,"total":1})"},
+                                {"ocr-import-progress", R"({"phase":"classify","current":1,"total":1})"},
+                            }));
+    std::filesystem::remove_all(folder);
+}
 
 // Argument text that is not JSON at all fails at the command's first key, with the reader's text.
 struct ArgsTextCase {

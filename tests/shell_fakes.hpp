@@ -16,7 +16,7 @@ class FakeApp final : public webview::App {
 public:
     webview::HostConfig host;
     std::vector<webview::WindowSpec> created;
-    std::vector<std::pair<std::string, nlohmann::json>> emitted;
+    std::vector<std::pair<std::string, std::string>> emitted;  // event name, payload text
     bool refuse_next_window = false;
 
     const webview::HostConfig& config() const override { return host; }
@@ -38,12 +38,16 @@ public:
         if (query == "title") return nlohmann::json("kivo");
         return std::nullopt;
     }
-    void emit(std::string_view event, const nlohmann::json& payload) override {
+    void emit(std::string_view event, std::string_view payload_json) override {
         std::lock_guard lock(mutex_);
-        emitted.emplace_back(std::string(event), payload);
+        emitted.emplace_back(std::string(event), std::string(payload_json));
     }
-    void emit_to(std::string_view, std::string_view event, const nlohmann::json& payload) override {
-        emit(event, payload);
+    void emit_to(std::string_view, std::string_view event, std::string_view payload_json) override {
+        emit(event, payload_json);
+    }
+    std::vector<std::pair<std::string, std::string>> events() {
+        std::lock_guard lock(mutex_);
+        return emitted;
     }
     void post(std::function<void()> work) override { work(); }
     [[noreturn]] void run() override { std::abort(); }

@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
     kivo::CommandContext context{
         .dialogs = dialogs,
         .emit =
-            [](std::string_view event, const nlohmann::json& payload) {
-                print_err_line(fmt::format("event {} {}", event, kivo::json::to_compact(payload)));
+            [](std::string_view event, std::string_view payload_json) {
+                print_err_line(fmt::format("event {} {}", event, payload_json));
             },
     };
 

@@ -17,7 +17,8 @@ namespace kivo {
 struct CommandContext {
     dialogs::DialogService& dialogs;
     // Broadcast to every window; the import command emits its progress through this.
-    std::function<void(std::string_view event, const nlohmann::json& payload)> emit;
+    // The payload is compact JSON text.
+    std::function<void(std::string_view event, std::string_view payload_json)> emit;
 };
 
 // One answer: compact JSON text of the value, or the failure message.

@@ -35,10 +35,12 @@ struct ImportProgress {
     bool operator==(const ImportProgress&) const = default;
 };
 
-// Broadcasts an event with its payload to every window; failures stay with the shell.
-using EventSink = std::function<void(std::string_view event, const nlohmann::json& payload)>;
+// Broadcasts an event with its payload (compact JSON text) to every window; failures stay
+// with the shell.
+using EventSink = std::function<void(std::string_view event, std::string_view payload_json)>;
 
-nlohmann::json import_progress_json(const ImportProgress& progress);
+// {"phase","current","total"}, in that order.
+std::string import_progress_json(const ImportProgress& progress);
 void emit_import_progress(const EventSink& emit, ImportProgress progress);
 
 // The text layer, the lines of each page with where they stand, in page order, or nothing

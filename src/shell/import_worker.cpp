@@ -18,6 +18,7 @@
 #include "ocr/engine.hpp"
 #include "ocr/image.hpp"
 #include "ocr/pdfium.hpp"
+#include "platform/json/json.hpp"
 #include "platform/text/text.hpp"
 #include "shell/import.hpp"
 
@@ -252,8 +253,11 @@ std::expected<std::string, std::string> ocr_text(std::string bytes, const EventS
 
 }  // namespace
 
-nlohmann::json import_progress_json(const ImportProgress& progress) {
-    return nlohmann::json{{"phase", progress.phase}, {"current", progress.current}, {"total", progress.total}};
+std::string import_progress_json(const ImportProgress& progress) {
+    std::string out = R"({"phase":)";
+    json::write_string(out, progress.phase);
+    out += fmt::format(R"(,"current":{},"total":{}}})", progress.current, progress.total);
+    return out;
 }
 
 void emit_import_progress(const EventSink& emit, ImportProgress progress) {

@@ -53,7 +53,9 @@ void run_task_command(const webview::CommandCall& call, std::string_view first_k
     const std::uint64_t task = runtime::next_task_number();
     // Whatever happens inside, the page gets exactly one answer.
     try {
-        auto args = json::parse(call.args, json::ARGUMENT_MAX_OPEN_CONTAINERS);
+        // Raw bytes go to the command as they came, which fails at its first key.
+        auto args = call.bytes ? std::expected<nlohmann::json, std::string>(nlohmann::json::binary(*call.bytes))
+                               : json::parse(call.args, json::ARGUMENT_MAX_OPEN_CONTAINERS);
         if (!args) {
             call.responder.reject(fmt::format("invalid args `{}` for command `{}`: {}", first_key, call.name,
                                               args.error()));
@@ -63,8 +65,8 @@ void run_task_command(const webview::CommandCall& call, std::string_view first_k
         CommandContext context{
             .dialogs = dialogs,
             .emit =
-                [app](std::string_view event, const nlohmann::json& payload) {
-                    if (app) app->emit(event, payload);
+                [app](std::string_view event, std::string_view payload_json) {
+                    if (app) app->emit(event, payload_json);
                 },
         };
         auto answer = run_command(call.name, *args, context);

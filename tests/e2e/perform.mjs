@@ -233,6 +233,9 @@ async function main() {
         const text = d ? d.textContent : null;
         if (text && window.__phases.at(-1) !== text) window.__phases.push(text);
       }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
+    await runAsync(`window.__progressKeys = [];
+      kivo.listen('ocr-import-progress', (e) => window.__progressKeys.push(Object.keys(e.payload).join(',')))
+        .then(() => done(true));`);
     await clickButton('Import PDF');
     await waitFor('the imported show', () => run(`return document.body.innerText.includes('Storm.scan');`), 60000);
     await waitFor('the panel to go', async () => !(await has('[data-slot="import-progress"]')), 5000);
@@ -242,6 +245,10 @@ async function main() {
       `phase labels (seen: ${JSON.stringify(phases)})`);
     for (const expected of ['Rendering pages \u00b7 3 of 3', 'Recognizing text \u00b7 3 of 3']) {
       if (!phases.includes(expected)) throw new Error(`${expected} never shown: ${JSON.stringify(phases)}`);
+    }
+    const keys = await run('return window.__progressKeys');
+    if (keys.length === 0 || keys.some((k) => k !== 'phase,current,total')) {
+      throw new Error(`progress payload keys out of order: ${JSON.stringify(keys)}`);
     }
     const page = await run('return document.body.innerText');
     for (const text of ['Boatswain, speak to the mariners.', 'Beseech you, sir, be merry.']) {

@@ -9,7 +9,7 @@ import { existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  check, endSession, expectEqual, outcome, run, runAsync, runChecks, screenshot as screenshotIn, session,
+  check, endSession, expectEqual, outcome, run, runAsync, runChecks, screenshot as screenshotIn, session, sleep,
   startDriver, startSession, startXvfb, switchTo, waitFor, wd, windowHandles, windowsOnScreen,
 } from './driver.mjs';
 
@@ -66,8 +66,39 @@ async function main() {
   await check('a call with a wrong invocation key is refused', async () => {
     const answer = await outcome(
       `window.webkit.messageHandlers.kivo.postMessage({ key: 'not-the-key', cmd: 'confirm_discard_changes', args: '{"isDirty":false}' })
-         .catch((e) => { throw e.message; })`);
+         .catch((e) => { throw JSON.parse(e.message); })`);
     expectEqual(answer, { error: 'Invalid invocation key' }, 'answer');
+  });
+
+  await check('command names and failure messages keep a NUL and everything after it', async () => {
+    expectEqual(await outcome(`kivo.invoke('load_show\\u0000x', {})`), { error: 'Command load_show\u0000x not found' },
+      'a known name with more after a NUL');
+    expectEqual(await outcome(`kivo.invoke('nosuch\\u0000tail', {})`), { error: 'Command nosuch\u0000tail not found' },
+      'an unknown name');
+    expectEqual(await outcome(`kivo.invoke('save_show', {
+        show: { title: 'T', description: '', sections: [] }, path: '/no\\u0000where.kivo' })`),
+      { error: 'Failed to write /no\u0000where.kivo: file name contained an unexpected NUL byte' }, 'a path in a message');
+  });
+
+  await check('raw bytes reach a command as a bytes payload', async () => {
+    const refused = (command, key) => ({
+      error: `invalid args \`${key}\` for command \`${command}\`: command ${command} expected a value for key ${key} ` +
+        'but the IPC call used a bytes payload',
+    });
+    expectEqual(await outcome(`kivo.invoke('save_show', new Uint8Array([1, 2, 255]))`), refused('save_show', 'show'),
+      'a Uint8Array');
+    expectEqual(await outcome(`kivo.invoke('confirm_discard_changes', new ArrayBuffer(3))`),
+      refused('confirm_discard_changes', 'isDirty'), 'an ArrayBuffer');
+  });
+
+  await check('the page stays on its own document', async () => {
+    await run('window.__e2eStay = 1;');
+    for (const target of ['about:blank', 'kivo://localhost/no-such-page.html', 'kivo://localhost/index.html?again']) {
+      await run(`location.href = ${JSON.stringify(target)};`);
+      await sleep(700);
+      expectEqual(await run('return [window.__e2eStay, location.href]'), [1, 'kivo://localhost/index.html'],
+        `after navigating to ${target}`);
+    }
   });
 
   let displayHandles = [];

@@ -9,17 +9,42 @@ function (boot) {
 
   const failureText = (error) =>
     error && typeof error.message === 'string' ? error.message : String(error);
+  // The native side sends each failure as a JSON string, so that no character is lost.
+  const failureMessage = (error) => {
+    const text = failureText(error);
+    try {
+      const message = JSON.parse(text);
+      if (typeof message === 'string') return message;
+    } catch (ignored) {
+      // a failure of the web view itself, as it stands
+    }
+    return text;
+  };
+
+  // Raw bytes (an ArrayBuffer or a view of one) travel as such, not as a JSON object.
+  const bytesOf = (args) => {
+    if (args instanceof ArrayBuffer) return new Uint8Array(args);
+    if (ArrayBuffer.isView(args)) return new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+    return null;
+  };
 
   const invoke = (cmd, args) => {
-    let text;
-    try {
-      text = JSON.stringify(args === undefined || args === null ? {} : args);
-    } catch (error) {
-      return Promise.reject(failureText(error));
+    const message = { key, cmd: String(cmd) };
+    const bytes = bytesOf(args);
+    if (bytes) {
+      let hex = '';
+      for (const byte of bytes) hex += (byte < 16 ? '0' : '') + byte.toString(16);
+      message.bytes = hex;
+    } else {
+      try {
+        message.args = JSON.stringify(args === undefined || args === null ? {} : args);
+      } catch (error) {
+        return Promise.reject(failureText(error));
+      }
     }
-    return channel.postMessage({ key, cmd: String(cmd), args: text }).then(
+    return channel.postMessage(message).then(
       (answer) => JSON.parse(answer),
-      (error) => { throw failureText(error); });
+      (error) => { throw failureMessage(error); });
   };
 
   const handlers = new Map();

@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 #include <sys/random.h>
 
+#include "platform/json/json.hpp"
+#include "platform/text/text.hpp"
 #include "platform/webview/scripts.hpp"
 
 namespace kivo::webview {
@@ -59,9 +61,13 @@ std::vector<EventBus::Target> EventBus::targets(std::string_view event, std::opt
     return out;
 }
 
-std::string delivery_json(std::string_view event, std::uint64_t handler, const nlohmann::json& payload) {
-    nlohmann::json message = {{"event", event}, {"handler", handler}, {"payload", payload}};
-    return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string delivery_json(std::string_view event, std::uint64_t handler, std::string_view payload_json) {
+    std::string out = R"({"event":)";
+    json::write_string(out, text::to_utf8_lossy(event));
+    out += fmt::format(R"(,"handler":{},"payload":)", handler);
+    out += payload_json;
+    out += '}';
+    return out;
 }
 
 std::expected<std::string, std::string> make_invocation_key() {
@@ -167,8 +173,19 @@ void Router::route(std::string_view key, CommandCall call) const {
         call.responder.reject(fmt::format("Command {} not allowed on window {}", call.name, call.window_label));
         return;
     }
-    nlohmann::json args = nlohmann::json::parse(call.args, nullptr, false);
-    if (args.is_discarded() || !args.is_object()) {
+    if (call.bytes) {
+        call.responder.reject(fmt::format("invalid args for command `{}`: not a JSON object", call.name));
+        return;
+    }
+    // Read with the arguments' nesting bound before anything copies it: a payload nested
+    // without limit would overflow the stack of whatever walks it next.
+    auto parsed = json::parse(call.args, json::ARGUMENT_MAX_OPEN_CONTAINERS);
+    if (!parsed) {
+        call.responder.reject(fmt::format("invalid args for command `{}`: {}", call.name, parsed.error()));
+        return;
+    }
+    const nlohmann::json& args = *parsed;
+    if (!args.is_object()) {
         call.responder.reject(fmt::format("invalid args for command `{}`: not a JSON object", call.name));
         return;
     }
@@ -210,12 +227,13 @@ bool Router::run_core(std::string_view group, std::string_view command, const nl
             }
             auto event = event_arg(args, call.name);
             if (!event) return fail(event.error()), true;
-            nlohmann::json payload = args.contains("payload") ? args["payload"] : nlohmann::json();
+            const auto payload = args.find("payload");
+            const std::string payload_json = payload == args.end() ? "null" : json::to_compact(*payload);
             if (!call.app) return fail("the application is not running"), true;
             if (command == "emit")
-                call.app->emit(*event, payload);
+                call.app->emit(*event, payload_json);
             else
-                call.app->emit_to(target, *event, payload);
+                call.app->emit_to(target, *event, payload_json);
             respond.resolve("null");
             return true;
         }

@@ -46,6 +46,8 @@ struct CommandCall {
     std::string window_label;
     App* app = nullptr;
     Responder responder;
+    // Raw bytes that the page sent in place of an arguments object.
+    std::optional<std::vector<std::uint8_t>> bytes = std::nullopt;
 };
 
 // Answers true when it has taken the call over (and will answer it exactly once).
@@ -67,10 +69,11 @@ public:
     virtual std::vector<std::string> window_labels() const = 0;
     // A property of a window for the shell's window queries; nullopt when there is no such window.
     virtual std::optional<nlohmann::json> window_query(std::string_view label, std::string_view query) const = 0;
-    // Any thread: broadcast to every subscription of every window.
-    virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
+    // Any thread: broadcast to every subscription of every window. The payload is compact
+    // JSON text, so a record's fields reach the page in the record's own order.
+    virtual void emit(std::string_view event, std::string_view payload_json) = 0;
     // Any thread: emit only to the windows whose label is `target`.
-    virtual void emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) = 0;
+    virtual void emit_to(std::string_view target, std::string_view event, std::string_view payload_json) = 0;
     // Any thread: run `work` on the main thread.
     virtual void post(std::function<void()> work) = 0;
     [[noreturn]] virtual void run() = 0;
@@ -100,7 +103,7 @@ private:
 };
 
 // The text that a page's subscription receives: {"event", "handler", "payload"}.
-std::string delivery_json(std::string_view event, std::uint64_t handler, const nlohmann::json& payload);
+std::string delivery_json(std::string_view event, std::uint64_t handler, std::string_view payload_json);
 
 // Sixteen bytes from the system's random source, as 32 hex digits.
 std::expected<std::string, std::string> make_invocation_key();

@@ -1,16 +1,23 @@
 // GTK 3 + WebKitGTK 4.1 backend of the shell: windows, the kivo: scheme serving the asset
 // table, the script-message bridge and WebDriver automation for the test build.
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "platform/glib/main_thread.hpp"
+#include "platform/json/json.hpp"
+#include "platform/text/text.hpp"
 #include "platform/webview/shell.hpp"
 
 namespace kivo::webview {
@@ -21,16 +28,56 @@ constexpr std::string_view page_origin = "kivo://localhost/";
 
 using glib::invoke_on_main;
 
+// Every byte of the string, NUL characters included.
 std::string js_string_property(JSCValue* object, const char* name) {
     JSCValue* value = jsc_value_object_get_property(object, name);
     std::string out;
     if (value && jsc_value_is_string(value)) {
-        char* text = jsc_value_to_string(value);
-        out = text;
-        g_free(text);
+        GBytes* bytes = jsc_value_to_string_as_bytes(value);
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+        if (data) out.assign(data, size);
+        g_bytes_unref(bytes);
     }
     if (value) g_object_unref(value);
     return out;
+}
+
+bool has_property(JSCValue* object, const char* name) {
+    return jsc_value_object_has_property(object, name);
+}
+
+// The bridge sends raw bytes as hexadecimal text; nullopt when it is not that.
+std::optional<std::vector<std::uint8_t>> bytes_from_hex(std::string_view hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]), low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return bytes;
+}
+
+// A failure goes to the page as a JSON string, which the page's side of the bridge reads
+// back: a message keeps every character, NUL included.
+void reply_failure(WebKitScriptMessageReply* reply, std::string_view message) {
+    std::string text;
+    json::write_string(text, text::to_utf8_lossy(message));
+    webkit_script_message_reply_return_error_message(reply, text.c_str());
+}
+
+// The page's own document, the one place it may navigate to: any other address, also
+// under the program's origin or about:blank, would drop the show it holds.
+bool is_page_document(std::string_view uri) {
+    if (const auto hash = uri.find('#'); hash != std::string_view::npos) uri = uri.substr(0, hash);
+    return uri == page_origin || uri == std::string(page_origin) + "index.html";
 }
 
 class GtkApp;
@@ -116,17 +163,23 @@ public:
         return std::nullopt;
     }
 
-    void emit(std::string_view event, const nlohmann::json& payload) override {
-        deliver(std::string(event), payload, std::nullopt);
+    void emit(std::string_view event, std::string_view payload_json) override {
+        deliver(std::string(event), std::string(payload_json), std::nullopt);
     }
 
-    void emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) override {
-        deliver(std::string(event), payload, std::string(target));
+    void emit_to(std::string_view target, std::string_view event, std::string_view payload_json) override {
+        deliver(std::string(event), std::string(payload_json), std::string(target));
     }
 
     void post(std::function<void()> work) override { invoke_on_main(std::move(work)); }
 
     [[noreturn]] void run() override {
+        // Ending by one of these signals still ends the pages' processes first.
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            g_unix_signal_add_full(G_PRIORITY_HIGH, signal, &GtkApp::on_end_signal,
+                                   new std::pair<GtkApp*, int>(this, signal),
+                                   [](gpointer p) { delete static_cast<std::pair<GtkApp*, int>*>(p); });
+        }
         g_idle_add_full(
             G_PRIORITY_HIGH,
             [](gpointer data) -> gboolean {
@@ -135,7 +188,7 @@ public:
             },
             this, nullptr);
         gtk_main();
-        quit();
+        quit(0);
     }
 
 private:
@@ -145,10 +198,27 @@ private:
         return nullptr;
     }
 
-    [[noreturn]] static void quit() {
+    // A web process that is busy (a page caught in a loop) would not notice that the program
+    // is gone and could run on for ever: each one is ended here, by the program.
+    void end_web_processes() {
+        for (const auto& w : windows_) webkit_web_view_terminate_web_process(w->view);
+    }
+
+    [[noreturn]] void quit(int status) {
+        end_web_processes();
         std::fflush(nullptr);
         // Command tasks may still run on the runtime's threads; end without tearing them down.
-        std::_Exit(0);
+        std::_Exit(status);
+    }
+
+    static gboolean on_end_signal(gpointer data) {
+        auto [app, signal] = *static_cast<std::pair<GtkApp*, int>*>(data);
+        app->end_web_processes();
+        std::fflush(nullptr);
+        // Ends as the signal would have ended the program, for whoever waits for it.
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        std::_Exit(128 + signal);
     }
 
     void create_start_windows() {
@@ -156,8 +226,7 @@ private:
             if (!settings.create_at_start) continue;
             if (auto made = create_window(settings); !made) {
                 std::fprintf(stderr, "Failed to setup app: %s\n", made.error().c_str());
-                std::fflush(stderr);
-                std::_Exit(101);
+                quit(101);
             }
         }
     }
@@ -272,7 +341,7 @@ private:
         else decide(true);
     }
 
-    void deliver(std::string event, nlohmann::json payload, std::optional<std::string> only) {
+    void deliver(std::string event, std::string payload, std::optional<std::string> only) {
         invoke_on_main([this, event = std::move(event), payload = std::move(payload), only = std::move(only)] {
             for (const auto& target : bus_.targets(event, only)) {
                 Window* w = find(target.label);
@@ -321,11 +390,11 @@ private:
         auto* w = static_cast<Window*>(data);
         const char* uri = webkit_web_view_get_uri(w->view);
         if (!uri || !std::string_view(uri).starts_with(page_origin)) {
-            webkit_script_message_reply_return_error_message(reply, "Commands are only accepted from kivo's own pages");
+            reply_failure(reply, "Commands are only accepted from kivo's own pages");
             return TRUE;
         }
         if (!jsc_value_is_object(value)) {
-            webkit_script_message_reply_return_error_message(reply, "Invalid invocation key");
+            reply_failure(reply, "Invalid invocation key");
             return TRUE;
         }
         JSCContext* js = jsc_value_get_context(value);
@@ -341,7 +410,7 @@ private:
                         webkit_script_message_reply_return_value(reply, text);
                         g_object_unref(text);
                     } else {
-                        webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
+                        reply_failure(reply, answer.error());
                     }
                     webkit_script_message_reply_unref(reply);
                     g_object_unref(js);
@@ -353,6 +422,13 @@ private:
                          .window_label = w->label,
                          .app = w->app,
                          .responder = std::move(responder)};
+        if (has_property(value, "bytes")) {
+            call.bytes = bytes_from_hex(js_string_property(value, "bytes"));
+            if (!call.bytes) {
+                call.responder.reject("the bridge sent bytes that are not hexadecimal");
+                return TRUE;
+            }
+        }
         w->app->router_.route(js_string_property(value, "key"), std::move(call));
         return TRUE;
     }
@@ -377,8 +453,8 @@ private:
         auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         std::string_view target = uri ? uri : "";
-        // The page never leaves the program's own origin; web links go to the opener instead.
-        if (!target.starts_with(page_origin) && !target.starts_with("about:")) {
+        // Web links go to the opener instead.
+        if (!is_page_document(target)) {
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
@@ -397,10 +473,12 @@ private:
         // page hold their own references and go nowhere harmful.
         g_signal_handlers_disconnect_by_data(w->view, w);
         g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(w->view), w);
-        bool main_window = w->label == "main";
+        const bool program_ends = w->label == "main" || app->windows_.size() == 1;
+        // Its record goes now; the program's end would not find the process of its page.
+        if (program_ends) webkit_web_view_terminate_web_process(w->view);
         app->bus_.forget_window(w->label);
         std::erase_if(app->windows_, [w](const std::unique_ptr<Window>& p) { return p.get() == w; });
-        if (main_window || app->windows_.empty()) gtk_main_quit();
+        if (program_ends) gtk_main_quit();
     }
 
     static void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
