@@ -64,8 +64,9 @@ async function busyDisplayPage(mainHandle) {
   const display = await waitFor('the display window', async () => (await windowHandles()).find((h) => h !== mainHandle));
   await switchTo(display);
   await waitFor('its page', async () => (await run('return document.readyState')) === 'complete');
-  await run('setTimeout(() => { for (;;) {} }, 0); return true;');
-  await sleep(300);
+  // Spins only after the driver has its answer.
+  await run('setTimeout(() => { for (;;) {} }, 500); return true;');
+  await sleep(1000);
   await switchTo(mainHandle);
 }
 
