@@ -69,7 +69,7 @@ protected:
     ImportRun import(std::size_t refuse_from) {
         dialogs::ScriptedDialogs dialogs;
         EventLog log;
-        CommandContext ctx{dialogs, log.sink(), {}};
+        CommandContext ctx{dialogs, log.sink()};
         refused_from = refuse_from;
         auto answer = run_command("import_pdf_show", {{"path", (root_ / "scan.pdf").string()}}, ctx);
         refused_from = std::numeric_limits<std::size_t>::max();
