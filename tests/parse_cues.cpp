@@ -154,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600. Ab."}},
         // Broken bytes each count as one character, as a walk through the text reads them.
         FlushCase{"broken_bytes_count_one_character_each", "\x80\x80\x80. Ab.", config_of(140, 4), {"\x80\x80\x80.", "Ab."}},
-        FlushCase{"truncated_sequence_counts_its_bytes", "\xE2\x80" "a. Ab.", config_of(140, 4), {"\xE2\x80" "a.", "Ab."}},
+        // A sequence cut short is one broken character, however many of its bytes are there.
+        FlushCase{"truncated_sequence_counts_one_character", "\xE2\x80" "a. Ab.", config_of(140, 4), {"\xE2\x80" "a. Ab."}},
+        FlushCase{"truncated_sequence_and_enough_letters", "\xE2\x80" "ab. Ab.", config_of(140, 4), {"\xE2\x80" "ab.", "Ab."}},
         FlushCase{"window_of_ascii_and_multibyte_letters", "abcdefgh\u00E9 ijklmnop qrstuvwx", config_of(10, 0),
                   {"abcdefgh\u00E9", "ijklmnop", "qrstuvwx"}},
         FlushCase{"window_ends_in_a_long_ascii_run", "abcdefghijklmnopqrstuvwxyz, abcdefghijklmnopq rest", config_of(40, 0),

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"broken_bytes_in_dialogue_are_replaced", "SCENE 1\nNURSE: caf\xE9 au lait.\nGUARD: \xFF\xFEHalt!\n",
                    {"SCENE 1{caf\uFFFD au lait. \uFFFD\uFFFDHalt!}"}},
         ScriptCase{"broken_byte_before_a_carriage_return", "ACT I\r\nA: Now\xC3\r\n\r\nB: Then.\xE2\x80\r\n",
-                   {"ACT I{}[Scene 1{Now\uFFFD Then. \uFFFD\uFFFD}]"}},
+                   {"ACT I{}[Scene 1{Now\uFFFD Then. \uFFFD}]"}},
         ScriptCase{"broken_byte_makes_no_heading", "SCENE 1\nA: x.\nSCENE \xFF\nACT \xC3\x28\n",
                    {"SCENE 1{x. SCENE \uFFFD ACT \uFFFD(}"}},
         ScriptCase{"broken_byte_in_a_heading_title", "ACT I\xA0\nA: x.\n", {"Scene 1{ACT I\uFFFD x.}"}},
