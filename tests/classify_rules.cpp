@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_names.hpp"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using kivo::testing_support::test_name;
 
 using kivo::classify::ClassifiedLine;
 using kivo::classify::classify_line;
@@ -58,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"Prologue.", "Prologue.", 0.5F, D},
                     LineCase{"scene 2", "scene 2", 1.0F, H}, LineCase{"epilogue", "epilogue", 1.0F, H},
                     LineCase{"interlude", "interlude", 1.0F, H}, LineCase{"curtain call", "curtain call", 1.0F, H},
-                    LineCase{"Xact I", "Xact I", 0.5F, D}));
+                    LineCase{"Xact I", "Xact I", 0.5F, D}),
+    [](const auto& info) { return test_name(info.param.line); });
 
 INSTANTIATE_TEST_SUITE_P(
     StageDirections, ClassifyLine,
@@ -68,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"()", "()", 1.0F, I}, LineCase{"* * *", "* * *", 1.0F, I},
                     LineCase{"(\u00E9)", "(\u00E9)", 1.0F, S}, LineCase{"(a) (b)", "(a) (b)", 1.0F, S},
                     LineCase{"(Exit.]", "(Exit.]", 0.5F, D}, LineCase{"[Thunder)", "[Thunder)", 0.5F, D},
-                    LineCase{"*She laughs)", "*She laughs)", 0.5F, D}));
+                    LineCase{"*She laughs)", "*She laughs)", 0.5F, D}),
+    [](const auto& info) { return test_name(info.param.line); });
 
 INSTANTIATE_TEST_SUITE_P(
     Speakers, ClassifyLine,
@@ -96,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"MARTHA\u00A0: Words", "Words", 1.0F, D},
                     LineCase{"MARTHA-JANE: Hi", "Hi", 1.0F, D}, LineCase{"O'BRIEN: Hi", "Hi", 1.0F, D},
                     LineCase{"MARTHA, come here: now", "MARTHA, come here: now", 0.5F, D},
-                    LineCase{"The night: cold", "The night: cold", 0.5F, D}));
+                    LineCase{"The night: cold", "The night: cold", 0.5F, D}),
+    [](const auto& info) { return test_name(info.param.line); });
 
 INSTANTIATE_TEST_SUITE_P(
     NoWords, ClassifyLine,
@@ -104,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"...", "...", 1.0F, I}, LineCase{"1.", "1.", 1.0F, I},
                     LineCase{"\u2013 \u2013", "\u2013 \u2013", 1.0F, I},
                     LineCase{"     ", "", 1.0F, I}, LineCase{"\r", "", 1.0F, I},
-                    LineCase{"\u3000\u00A0\u2028", "", 1.0F, I}, LineCase{"", "", 1.0F, I}));
+                    LineCase{"\u3000\u00A0\u2028", "", 1.0F, I}, LineCase{"", "", 1.0F, I}),
+    [](const auto& info) { return test_name(info.param.line); });
 
 // `\s` in the rules is exactly White_Space: U+2003 (em space) separates, U+180E does not,
 // and U+180E is no whitespace for trimming either.
@@ -115,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"CURTAIN\u00A0CALL", "CURTAIN\u00A0CALL", 1.0F, H},
                     LineCase{"CURTAIN\u180ECALL", "CURTAIN\u180ECALL", 0.5F, D},
                     LineCase{"LADY\u3000GREY: Come", "Come", 1.0F, D},
-                    LineCase{"\u180E", "\u180E", 0.5F, D}));
+                    LineCase{"\u180E", "\u180E", 0.5F, D}),
+    [](const auto& info) { return test_name(info.param.line); });
 
 // "(?i)" is simple case folding: long s folds to s and the Kelvin sign to k; the Turkish
 // dotted capital I has no simple folding to i. NAME_PATTERN stays A to Z only.
@@ -124,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LineCase{"\u017Fcene 2", "\u017Fcene 2", 1.0F, H},
                     LineCase{"ACT \u212A", "ACT \u212A", 1.0F, H},
                     LineCase{"\u0130NTERMISSION", "\u0130NTERMISSION", 0.5F, D},
-                    LineCase{"\u00C9MILE: Bonjour", "\u00C9MILE: Bonjour", 0.5F, D}));
+                    LineCase{"\u00C9MILE: Bonjour", "\u00C9MILE: Bonjour", 0.5F, D}),
+    [](const auto& info) { return test_name(info.param.line); });
 
 // `.` is any character but the line feed: a carriage return or a line separator inside a
 // line is just another character.
@@ -132,11 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
     AnyCharacter, ClassifyLine,
     testing::Values(LineCase{"(A\rB)", "(A\rB)", 1.0F, S}, LineCase{"[A\u2028B]", "[A\u2028B]", 1.0F, S},
                     LineCase{"*A\u0085B*", "*A\u0085B*", 1.0F, S},
-                    LineCase{"NURSE: a\rb", "a\rb", 1.0F, D}));
+                    LineCase{"NURSE: a\rb", "a\rb", 1.0F, D}),
+    [](const auto& info) { return test_name(info.param.line); });
 
 INSTANTIATE_TEST_SUITE_P(
     BrokenBytes, ClassifyLine,
-    testing::Values(LineCase{"NURSE: caf\xE9", "caf\uFFFD", 1.0F, D}, LineCase{"\xFF", "\uFFFD", 0.5F, D}));
+    testing::Values(LineCase{"NURSE: caf\xE9", "caf\uFFFD", 1.0F, D}, LineCase{"\xFF", "\uFFFD", 0.5F, D}),
+    [](const auto& info) { return test_name(info.param.line); });
 
 struct HeadingCase {
     std::string text;
@@ -162,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HeadingCase{"interlude", HeadingKind::Division},
                     HeadingCase{"curtain call", HeadingKind::Division},
                     HeadingCase{"ACT I, SCENE 2", std::nullopt}, HeadingCase{"PROLOGUE.", std::nullopt},
-                    HeadingCase{"SCENE", std::nullopt}, HeadingCase{"", std::nullopt}));
+                    HeadingCase{"SCENE", std::nullopt}, HeadingCase{"", std::nullopt}),
+    [](const auto& info) { return test_name(info.param.text); });
 
 TEST(SpeakerDialogue, AnswersTheTrimmedWordsOrNothing) {
     EXPECT_EQ(speaker_dialogue("HAMLET:   To be  "), "To be");

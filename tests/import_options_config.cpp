@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "test_names.hpp"
+
 #include <string>
 
 namespace {
+
+using kivo::testing_support::test_name;
 
 using kivo::TextParseConfig;
 
@@ -40,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{R"({"maxCueLength": 18446744073709551615, "minCueLength": 500, "splitPunctuation": ["\ud83c\udfad"]})",
                  {18446744073709551615ULL, 500, {U'\U0001F3AD'}}},
         Accepted{R"({"maxCueLength": 1, "maxCueLength": 7, "minCueLength": 2, "splitPunctuation": [" "]})",
-                 {7, 2, {U' '}}}));
+                 {7, 2, {U' '}}}),
+    [](const auto& info) { return test_name(info.param.json); });
 
 struct Refused {
     std::string json;
@@ -98,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{R"([-5, 20, [";"], 4])", "invalid value: integer `-5`, expected usize"},
         Refused{R"("defaults")", "invalid type: string \"defaults\", expected struct TextParseConfig"},
         Refused{R"(140)", "invalid type: integer `140`, expected struct TextParseConfig"},
-        Refused{R"(false)", "invalid type: boolean `false`, expected struct TextParseConfig"}));
+        Refused{R"(false)", "invalid type: boolean `false`, expected struct TextParseConfig"}),
+    [](const auto& info) { return test_name(info.param.json); });
 
 TEST(TextParseConfigFromValue, NonNegativeSignedIntegersAreLengths) {
     nlohmann::json value = {{"maxCueLength", 90}, {"minCueLength", 0}, {"splitPunctuation", {";"}}};

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "test_names.hpp"
+
 #include <string>
 #include <vector>
 
 #include "platform/text/text.hpp"
 
 namespace {
+
+using kivo::testing_support::test_name;
 
 using kivo::CleanOptions;
 using kivo::Cue;
@@ -232,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(CleanUp, NoiseCues,
                                          NoiseCase{"12.", false}, NoiseCase{"...", false}, NoiseCase{"", false},
                                          NoiseCase{" \u3000 ", false}, NoiseCase{"(#1) [~]", false},
                                          NoiseCase{"a.", true}, NoiseCase{"\u00BF?", true},
-                                         NoiseCase{"\u0663", true}));
+                                         NoiseCase{"\u0663", true}),
+    [](const auto& info) { return test_name(info.param.text); });
 
 TEST(CleanSection, BothFlagsRemoveTheNoiseCueAndThenItsChild) {
     const Section cleaned =

@@ -14,11 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include "test_names.hpp"
+
 #include "shell/hosting.hpp"
 #include "shell/page_assets.hpp"
 
 namespace kivo {
 namespace {
+
+using kivo::testing_support::test_name;
 
 constexpr const char* built =
     "default-src 'self'; connect-src ipc: http://ipc.localhost; script-src 'self'; style-src 'self' "
@@ -204,7 +208,8 @@ TEST_P(UnknownPaths, AreNotInTheTable) { EXPECT_FALSE(webview::find_asset(page_a
 
 INSTANTIATE_TEST_SUITE_P(Paths, UnknownPaths,
                          ::testing::Values("/etc/passwd", "/../index.html", "index.html", "/", "",
-                                           "/INDEX.HTML", "/index.html/", "/assets/"));
+                                           "/INDEX.HTML", "/index.html/", "/assets/"),
+    [](const auto& info) { return test_name(info.param); });
 
 TEST(PageAssets, CorruptStreamFailsWithAMessage) {
     webview::Asset broken{"/broken.js", "not brotli at all", 100};
@@ -226,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(Files, MimeTypes,
                                            MimeCase{"/assets/index-x.css", "text/css"},
                                            MimeCase{"/assets/inter.woff2", "font/woff2"},
                                            MimeCase{"/kivo.svg", "image/svg+xml"},
-                                           MimeCase{"/blob", "application/octet-stream"}));
+                                           MimeCase{"/blob", "application/octet-stream"}),
+    [](const auto& info) { return test_name(info.param.path); });
 
 }  // namespace
 }  // namespace kivo

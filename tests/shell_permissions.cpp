@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "test_names.hpp"
+
 #include "platform/webview/plugins.hpp"
 #include "shell/hosting.hpp"
 
 namespace kivo {
 namespace {
+
+using kivo::testing_support::test_name;
 
 struct GlobCase {
     const char* pattern;
@@ -31,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Labels, WindowPattern,
                                            GlobCase{"live-display*", "my-live-display-1", false},
                                            GlobCase{"live-display*", "live-displa", false},
                                            GlobCase{"live-display*", "Live-display-1", false},
-                                           GlobCase{"a*b*c", "aXXbYYc", true}, GlobCase{"a*b*c", "aXXbYY", false}));
+                                           GlobCase{"a*b*c", "aXXbYYc", true}, GlobCase{"a*b*c", "aXXbYY", false}),
+    [](const auto& info) { return test_name(std::string(info.param.pattern) + " " + info.param.label); });
 
 struct GrantCase {
     const char* command;
@@ -62,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GrantCase{"window|set_size", "main", false}, GrantCase{"window|close", "main", false},
                       GrantCase{"window|create", "live-display-1", false}, GrantCase{"app|hide", "main", false},
                       GrantCase{"webview|create_webview", "main", false},
-                      GrantCase{"load_show", "main", false}));
+                      GrantCase{"load_show", "main", false}),
+    [](const auto& info) { return test_name(std::string(info.param.command) + " " + info.param.label); });
 
 TEST(Grants, ResolveToExactlyTheseCommands) {
     auto config = build_app_context({});
@@ -113,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Addresses, UrlScope,
                                            UrlCase{"kivo://localhost/index.html", false},
                                            UrlCase{"javascript:alert(1)", false}, UrlCase{"ftp://example.org", false},
                                            UrlCase{"http:/example.org", false}, UrlCase{"", false},
-                                           UrlCase{"x-custom:thing", false}));
+                                           UrlCase{"x-custom:thing", false}),
+    [](const auto& info) { return test_name(info.param.url); });
 
 }  // namespace
 }  // namespace kivo

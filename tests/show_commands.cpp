@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_names.hpp"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "show_test_support.hpp"
 
 namespace {
+
+using kivo::testing_support::test_name;
 
 using kivo::Section;
 using kivo::Show;
@@ -170,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Titles, DefaultShowFileName,
                                          NameCase{"Scene 1.2", "Scene 1-2.kivo"},
                                          NameCase{"  a\tb  c--d__e  ", "a\tb  c--d__e.kivo"},
                                          NameCase{"\xc3\x89t\xc3\xa9 \xe2\x85\xa7 \xc2\xbd", "\xc3\x89t\xc3\xa9 \xe2\x85\xa7 \xc2\xbd.kivo"},
-                                         NameCase{"a/b\\c\xf0\x9f\x8e\xad", "a-b-c-.kivo"}));
+                                         NameCase{"a/b\\c\xf0\x9f\x8e\xad", "a-b-c-.kivo"}),
+    [](const auto& info) { return test_name(info.param.title); });
 
 struct ExtensionCase {
     std::string path;
@@ -193,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, EnsureShowExtension,
                                          ExtensionCase{"/d/a.b.c", "/d/a.b.kivo"},
                                          ExtensionCase{"/d.x/Hamlet", "/d.x/Hamlet.kivo"},
                                          ExtensionCase{"Hamlet", "Hamlet.kivo"}, ExtensionCase{"/", "/"},
-                                         ExtensionCase{"/d/..", "/d/.."}, ExtensionCase{"", ""}));
+                                         ExtensionCase{"/d/..", "/d/.."}, ExtensionCase{"", ""}),
+    [](const auto& info) { return test_name(info.param.path); });
 
 TEST(SaveShowAs, OffersTheDefaultNameAndWritesTheFinalPath) {
     ScratchFolder folder;

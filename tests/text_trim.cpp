@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "test_names.hpp"
+
 #include <string>
 
 namespace {
+
+using kivo::testing_support::test_name;
 
 struct TrimCase {
     std::string text;
@@ -24,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TrimCase{"\v\f\u0085\u1680x\u2000\u200A\u2028\u202F\u205F", "x"},
                     TrimCase{"\u200Bx\u1FFF", "\u200Bx\u1FFF"}, TrimCase{"\u0084x\u2060", "\u0084x\u2060"},
                     // A stray continuation byte is no whitespace, even after a space.
-                    TrimCase{"x \xA0", "x \xA0"}, TrimCase{"x\xC2", "x\xC2"}));
+                    TrimCase{"x \xA0", "x \xA0"}, TrimCase{"x\xC2", "x\xC2"}),
+    [](const auto& info) { return test_name(info.param.text); });
 
 TEST(DecodeNext, AgreesWithDecodeAt) {
     const std::string s = "a\u00E9\u2014\U0001F3AD\xFF";
