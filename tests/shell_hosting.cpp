@@ -51,6 +51,39 @@ TEST(Hosting, HtmlPagesGetTheGlobalScriptHashOthersThePlainPolicy) {
     EXPECT_EQ(webview::policy_for(config, "/kivo.svg"), built);
 }
 
+struct PolicyCase {
+    std::string name;
+    std::string policy;
+    std::string widened;
+};
+
+class ScriptHashes : public ::testing::TestWithParam<PolicyCase> {};
+
+// Whatever policy the configuration holds, the page's hashes go into its script-src
+// directive, or into one added at the end when it has none.
+TEST_P(ScriptHashes, GoIntoTheScriptSourceDirective) {
+    static constexpr std::string_view globals[] = {"'sha256-x'"};
+    static constexpr webview::PageHashes pages[] = {{"/index.html", {}}};
+    auto config = build_app_context({{}, globals, pages});
+    config.csp.built = GetParam().policy;
+    EXPECT_EQ(webview::policy_for(config, "/index.html"), GetParam().widened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, ScriptHashes,
+    ::testing::Values(
+        PolicyCase{"script_src_first", "script-src 'self'; img-src 'self'", "script-src 'self' 'sha256-x'; img-src 'self'"},
+        PolicyCase{"script_src_at_offset_one", " script-src 'self'", " script-src 'self' 'sha256-x'"},
+        PolicyCase{"after_a_bare_semicolon", "img-src 'self';script-src 'self'", "img-src 'self';script-src 'self' 'sha256-x'"},
+        PolicyCase{"semicolon_at_offset_zero", ";script-src 'self'", ";script-src 'self' 'sha256-x'"},
+        PolicyCase{"no_script_src", "default-src 'self'", "default-src 'self'; script-src 'sha256-x'"},
+        PolicyCase{"only_a_longer_name", "script-src-elem 'self'", "script-src-elem 'self'; script-src 'sha256-x'"},
+        PolicyCase{"name_inside_a_value", "img-src script-src; script-src 'self'",
+                   "img-src script-src; script-src 'self' 'sha256-x'"},
+        PolicyCase{"last_directive_without_sources", "default-src 'self'; script-src",
+                   "default-src 'self'; script-src 'sha256-x'"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(Hosting, IdentityAndTheMainWindow) {
     auto config = build_app_context({});
     EXPECT_EQ(config.identity.product_name, "kivo");

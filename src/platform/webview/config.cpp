@@ -13,7 +13,9 @@ std::string policy_for(const HostConfig& config, std::string_view path) {
     constexpr std::string_view directive = "script-src";
     std::size_t at = 0;
     while ((at = policy.find(directive, at)) != std::string::npos) {
-        bool starts = at == 0 || policy.compare(at - 2, 2, "; ") == 0;
+        // A directive's name opens the policy or follows a ';' and white space.
+        std::size_t before = at == 0 ? std::string::npos : policy.find_last_not_of(" \t", at - 1);
+        bool starts = before == std::string::npos || policy[before] == ';';
         bool whole = at + directive.size() == policy.size() || policy[at + directive.size()] == ' ';
         if (starts && whole) break;
         at += directive.size();
