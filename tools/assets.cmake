@@ -14,7 +14,7 @@ if(KIVO_PREBUILT_PAGE)
   file(GLOB_RECURSE kivo_ui_sources CONFIGURE_DEPENDS ${KIVO_PAGE_DIR}/*)
   add_custom_command(OUTPUT ${kivo_page_stamp} COMMAND ${CMAKE_COMMAND} -E touch ${kivo_page_stamp}
                      DEPENDS ${kivo_ui_sources} VERBATIM)
-elseif(EXISTS ${kivo_ui_dir}/package.json)
+else()
   set(KIVO_PAGE_DIR ${CMAKE_BINARY_DIR}/page-dist)
   # The page build also reads the licence data that tools/licenses gathers.
   file(GLOB_RECURSE kivo_ui_sources CONFIGURE_DEPENDS
@@ -31,13 +31,6 @@ elseif(EXISTS ${kivo_ui_dir}/package.json)
             ${kivo_ui_dir}/package-lock.json ${kivo_ui_dir}/vite.config.ts ${kivo_ui_dir}/tsconfig.json
     COMMENT "Building the page (npm run build)"
     VERBATIM)
-else()
-  # No page project yet: the program carries the small stand-in page of the end-to-end tests.
-  message(WARNING "ui/package.json not found: carrying the placeholder page tests/e2e/page")
-  set(KIVO_PAGE_DIR ${PROJECT_SOURCE_DIR}/tests/e2e/page)
-  file(GLOB kivo_ui_sources CONFIGURE_DEPENDS ${KIVO_PAGE_DIR}/*)
-  add_custom_command(OUTPUT ${kivo_page_stamp} COMMAND ${CMAKE_COMMAND} -E touch ${kivo_page_stamp}
-                     DEPENDS ${kivo_ui_sources} VERBATIM)
 endif()
 
 set(kivo_assets_cpp ${CMAKE_BINARY_DIR}/generated/page_assets.cpp)
