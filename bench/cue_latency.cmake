@@ -3,14 +3,11 @@
 # Run with: ninja bench_cue_latency
 find_package(X11)
 if(TARGET X11::Xtst)
-  add_executable(bench_cue_latency_keys ${CMAKE_CURRENT_LIST_DIR}/cue_latency_keys.cpp)
-  target_link_libraries(bench_cue_latency_keys PRIVATE X11::X11 X11::Xtst)
-
   find_program(KIVO_NODE node REQUIRED)
   add_custom_target(bench_cue_latency
     COMMAND ${KIVO_NODE} ${CMAKE_CURRENT_LIST_DIR}/cue_latency.mjs $<TARGET_FILE:kivo-e2e>
-            $<TARGET_FILE:bench_cue_latency_keys>
-    DEPENDS kivo-e2e bench_cue_latency_keys
+            $<TARGET_FILE:bench_keys>
+    DEPENDS kivo-e2e bench_keys
     USES_TERMINAL
     VERBATIM)
 else()

@@ -12,16 +12,16 @@
 // and the perform view add. Beside each run: the CPU time of the program's processes (the
 // shell and its web processes) and the load average.
 //
-// usage: node cue_latency.mjs PATH/TO/kivo-e2e PATH/TO/bench_cue_latency_keys [FIRES]
+// usage: node cue_latency.mjs PATH/TO/kivo-e2e PATH/TO/bench_keys [FIRES]
 
 import { execFileSync, spawn } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { createInterface } from 'node:readline';
 import path from 'node:path';
 import {
   children, endSession, requireFiles, run, scratchFolder, sleep, startDriver, startSession, stopAll, switchTo,
   waitFor,
 } from '../tests/e2e/driver.mjs';
+import { keyboardFor } from './keyboard.mjs';
 import {
   enterPerformMode, openDisplayFromPerformView, openedWindow, openShowFromStartDialog, shownText,
 } from '../tests/e2e/pages.mjs';
@@ -157,27 +157,6 @@ async function startXvfb() {
   return `:${number.trim()}`;
 }
 
-/**
- * Space on the keyboard of the X window titled "kivo"; each call resolves, once the press is
- * sent, with the wall-clock time in milliseconds when the X server had it.
- */
-function keyboardFor(display) {
-  const tree = execFileSync('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: display } }).toString();
-  const line = tree.split('\n').find((l) => /^\s+0x[0-9a-f]+ "kivo":/.test(l));
-  if (!line) throw new Error('no window titled kivo on the screen');
-  const helper = spawn(keysHelper, [line.trim().split(' ')[0]], {
-    env: { ...process.env, DISPLAY: display }, stdio: ['pipe', 'pipe', 'inherit'],
-  });
-  children.push(helper);
-  const answers = createInterface({ input: helper.stdout })[Symbol.asyncIterator]();
-  return async () => {
-    helper.stdin.write('\n');
-    const { done, value } = await answers.next();
-    if (done) throw new Error('the key helper stopped');
-    return Number(value.split(' ')[1]);
-  };
-}
-
 // A busy machine can keep the last fire from the screen for many seconds; a minute is no latency.
 async function untilShownEverywhere(displays, text) {
   for (const handle of displays) {
@@ -241,7 +220,7 @@ async function main() {
   // The first Space only highlights the first cue (and blanks the displays); each later one fires.
   await switchTo(mainHandle);
   await run(RECORD_SPACE);
-  const pressSpace = keyboardFor(display);
+  const pressSpace = keyboardFor(display, keysHelper);
   await pressSpace();
   await untilShownEverywhere(displays, null);
   const xSent = [];

@@ -4,14 +4,11 @@
 # Run with: ninja bench_large_show
 find_package(X11)
 if(TARGET X11::Xtst)
-  add_executable(bench_large_show_keys ${CMAKE_CURRENT_LIST_DIR}/large_show_keys.cpp)
-  target_link_libraries(bench_large_show_keys PRIVATE X11::X11 X11::Xtst)
-
   find_program(KIVO_NODE node REQUIRED)
   add_custom_target(bench_large_show
     COMMAND ${KIVO_NODE} ${CMAKE_CURRENT_LIST_DIR}/large_show.mjs $<TARGET_FILE:kivo-e2e>
-            $<TARGET_FILE:bench_large_show_keys>
-    DEPENDS kivo-e2e bench_large_show_keys
+            $<TARGET_FILE:bench_keys>
+    DEPENDS kivo-e2e bench_keys
     USES_TERMINAL
     VERBATIM)
 else()

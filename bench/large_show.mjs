@@ -13,18 +13,17 @@
 // Every figure is printed beside the same figure for the 1,000-cue show of the same run. The
 // timestamps are taken in the pages, on the one wall clock the windows share.
 //
-// usage: node large_show.mjs PATH/TO/kivo-e2e PATH/TO/bench_large_show_keys [FIRES] [SIZES]
+// usage: node large_show.mjs PATH/TO/kivo-e2e PATH/TO/bench_keys [FIRES] [SIZES]
 //   SIZES: cue counts joined by commas, 1000,10000,100000 by default (the first is the reference)
 
-import { execFileSync, spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
-import { createInterface } from 'node:readline';
 import os from 'node:os';
 import path from 'node:path';
 import {
   children, clickButton, clickXPath, endSession, pressKeys, requireFiles, run, runAsync, scratchFolder, startDriver,
   startSession, startXvfb, stopAll, switchTo, waitFor,
 } from '../tests/e2e/driver.mjs';
+import { keyboardFor } from './keyboard.mjs';
 import { largeCueText, writeLargeShow } from '../tests/e2e/large_shows.mjs';
 import { has, openDisplayFromPerformView, openedWindow, shownText } from '../tests/e2e/pages.mjs';
 
@@ -111,25 +110,6 @@ function webProcessMemory(root) {
   return kb / 1024;
 }
 
-/** Presses keys on the keyboard of the X window titled "kivo"; each call resolves once sent. */
-function keyboardFor(display) {
-  const tree = execFileSync('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: display } }).toString();
-  const line = tree.split('\n').find((l) => /^\s+0x[0-9a-f]+ "kivo":/.test(l));
-  if (!line) throw new Error('no window titled kivo on the screen');
-  const helper = spawn(keysHelper, [line.trim().split(' ')[0]], {
-    env: { ...process.env, DISPLAY: display }, stdio: ['pipe', 'pipe', 'inherit'],
-  });
-  children.push(helper);
-  const answers = createInterface({ input: helper.stdout })[Symbol.asyncIterator]();
-  const press = async (key) => {
-    helper.stdin.write(`${key}\n`);
-    const { done } = await answers.next();
-    if (done) throw new Error('the key helper stopped');
-  };
-  press.close = () => helper.stdin.end();
-  return press;
-}
-
 async function untilShownEverywhere(displays, text) {
   for (const handle of displays) {
     await switchTo(handle);
@@ -204,7 +184,7 @@ async function measure(display, cues) {
   }
   await switchTo(mainHandle);
   await run(RECORD_SPACE);
-  const press = keyboardFor(display);
+  const press = keyboardFor(display, keysHelper);
   await press('space');
   await untilShownEverywhere(displays, null);
   for (let i = 1; i <= FIRES; i++) {

@@ -1,13 +1,15 @@
 // Presses a key in one X window through the XTEST extension, as a keyboard would: the key named
-// on each line read from standard input (an X keysym name such as "space"), each press answered
-// with "ok" once the X server has it, so that the caller paces the presses. Used by
-// large_show.mjs.
+// on each line read from standard input (an X keysym name such as "Return"; an empty line is
+// Space), each press answered with "ok MS" once the X server has it (MS: the wall clock then, in
+// milliseconds since the epoch), so that the caller paces the presses. Used by the benches that
+// drive the real program from the keyboard.
 //
-// usage: bench_large_show_keys WINDOW_ID
+// usage: bench_keys WINDOW_ID
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -28,7 +30,7 @@ int press_key_per_line(Window window) {
     }
     std::string name;
     while (std::getline(std::cin, name)) {
-        const KeySym sym = XStringToKeysym(name.c_str());
+        const KeySym sym = XStringToKeysym(name.empty() ? "space" : name.c_str());
         const KeyCode key = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
         if (key == 0) {
             std::fprintf(stderr, "no key named %s\n", name.c_str());
@@ -39,7 +41,8 @@ int press_key_per_line(Window window) {
         XTestFakeKeyEvent(display, key, True, CurrentTime);
         XTestFakeKeyEvent(display, key, False, CurrentTime);
         XSync(display, False);
-        std::cout << "ok" << std::endl;
+        const std::chrono::duration<double, std::milli> sent = std::chrono::system_clock::now().time_since_epoch();
+        std::cout << "ok " << std::fixed << sent.count() << std::endl;
     }
     XCloseDisplay(display);
     return 0;

@@ -1,0 +1,29 @@
+// The keyboard of the X window titled "kivo", for the benches that drive the real program as an
+// operator does: keys pressed through the X server by bench_keys, not WebDriver's own events.
+
+import { execFileSync, spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { children } from '../tests/e2e/driver.mjs';
+
+/**
+ * Answers `press(key)`: presses the X key named `key` (Space when none is named) and resolves,
+ * once the press is sent, with the wall-clock time in milliseconds when the X server had it.
+ * `press.close()` lets the helper go.
+ */
+export function keyboardFor(display, keysHelper) {
+  const env = { ...process.env, DISPLAY: display };
+  const tree = execFileSync('xwininfo', ['-root', '-tree'], { env }).toString();
+  const line = tree.split('\n').find((l) => /^\s+0x[0-9a-f]+ "kivo":/.test(l));
+  if (!line) throw new Error('no window titled kivo on the screen');
+  const helper = spawn(keysHelper, [line.trim().split(' ')[0]], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  children.push(helper);
+  const answers = createInterface({ input: helper.stdout })[Symbol.asyncIterator]();
+  const press = async (key = '') => {
+    helper.stdin.write(`${key}\n`);
+    const { done, value } = await answers.next();
+    if (done) throw new Error('the key helper stopped');
+    return Number(value.split(' ')[1]);
+  };
+  press.close = () => helper.stdin.end();
+  return press;
+}
