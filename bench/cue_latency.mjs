@@ -21,9 +21,9 @@ import {
   children, endSession, requireFiles, run, scratchFolder, sleep, startDriver, startSession, stopAll, switchTo,
   waitFor,
 } from '../tests/e2e/driver.mjs';
-import { keyboardFor } from './keyboard.mjs';
+import { keyboardFor, openDisplays, untilShownEverywhere } from './operator.mjs';
 import {
-  enterPerformMode, openDisplayFromPerformView, openedWindow, openShowFromStartDialog, shownText,
+  enterPerformMode, openShowFromStartDialog,
 } from '../tests/e2e/pages.mjs';
 
 const program = path.resolve(process.argv[2] ?? '');
@@ -157,14 +157,6 @@ async function startXvfb() {
   return `:${number.trim()}`;
 }
 
-// A busy machine can keep the last fire from the screen for many seconds; a minute is no latency.
-async function untilShownEverywhere(displays, text) {
-  for (const handle of displays) {
-    await switchTo(handle);
-    await waitFor(`${JSON.stringify(text)} on a display`, async () => (await shownText()) === text, 60000);
-  }
-}
-
 async function collect(displays) {
   const logs = [];
   for (const handle of displays) {
@@ -208,14 +200,7 @@ async function main() {
   const mainHandle = await startSession(program);
   await openShowFromStartDialog();
   await enterPerformMode();
-  const known = [mainHandle];
-  const displays = [];
-  for (let d = 0; d < DISPLAYS; d++) {
-    await switchTo(mainHandle);
-    await openDisplayFromPerformView();
-    displays.push(await openedWindow(known));
-    await run(RECORD_TEXTS);
-  }
+  const displays = await openDisplays(mainHandle, DISPLAYS, RECORD_TEXTS);
 
   // The first Space only highlights the first cue (and blanks the displays); each later one fires.
   await switchTo(mainHandle);

@@ -23,9 +23,9 @@ import {
   children, clickButton, clickXPath, endSession, pressKeys, requireFiles, run, runAsync, scratchFolder, startDriver,
   startSession, startXvfb, stopAll, switchTo, waitFor,
 } from '../tests/e2e/driver.mjs';
-import { keyboardFor } from './keyboard.mjs';
+import { keyboardFor, openDisplays, untilShownEverywhere } from './operator.mjs';
 import { largeCueText, writeLargeShow } from '../tests/e2e/large_shows.mjs';
-import { has, openDisplayFromPerformView, openedWindow, shownText } from '../tests/e2e/pages.mjs';
+import { has } from '../tests/e2e/pages.mjs';
 
 const program = path.resolve(process.argv[2] ?? '');
 const keysHelper = path.resolve(process.argv[3] ?? '');
@@ -110,13 +110,6 @@ function webProcessMemory(root) {
   return kb / 1024;
 }
 
-async function untilShownEverywhere(displays, text) {
-  for (const handle of displays) {
-    await switchTo(handle);
-    await waitFor(`${JSON.stringify(text)} on a display`, async () => (await shownText()) === text, 10000);
-  }
-}
-
 const ENTER = '\uE007';
 const END = '\uE010';
 
@@ -174,14 +167,7 @@ async function measure(display, cues) {
     seen.observe(document.body, { subtree: true, childList: true });
     document.querySelector('[aria-label="Switch to perform mode"]').click();`);
   await waitFor('the perform view', () => has('[data-slot="perform-view"]'));
-  const known = [mainHandle];
-  const displays = [];
-  for (let d = 0; d < DISPLAYS; d++) {
-    await switchTo(mainHandle);
-    await openDisplayFromPerformView();
-    displays.push(await openedWindow(known));
-    await run(RECORD_TEXTS);
-  }
+  const displays = await openDisplays(mainHandle, DISPLAYS, RECORD_TEXTS);
   await switchTo(mainHandle);
   await run(RECORD_SPACE);
   const press = keyboardFor(display, keysHelper);

@@ -1,9 +1,11 @@
-// The keyboard of the X window titled "kivo", for the benches that drive the real program as an
-// operator does: keys pressed through the X server by bench_keys, not WebDriver's own events.
+// The operator's side of the benches that drive the real program: the keyboard of the X window
+// titled "kivo" (keys pressed through the X server by bench_keys, not WebDriver's own events) and
+// the display windows opened from the perform view.
 
 import { execFileSync, spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
-import { children } from '../tests/e2e/driver.mjs';
+import { children, run, switchTo, waitFor } from '../tests/e2e/driver.mjs';
+import { openDisplayFromPerformView, openedWindow, shownText } from '../tests/e2e/pages.mjs';
 
 /**
  * Answers `press(key)`: presses the X key named `key` (Space when none is named) and resolves,
@@ -26,4 +28,25 @@ export function keyboardFor(display, keysHelper) {
   };
   press.close = () => helper.stdin.end();
   return press;
+}
+
+/** Opens `count` display windows from the perform view in `mainHandle`; runs `script` in each. */
+export async function openDisplays(mainHandle, count, script) {
+  const known = [mainHandle];
+  const displays = [];
+  for (let d = 0; d < count; d++) {
+    await switchTo(mainHandle);
+    await openDisplayFromPerformView();
+    displays.push(await openedWindow(known));
+    await run(script);
+  }
+  return displays;
+}
+
+// A busy machine can keep the last fire from the screen for many seconds; a minute is no latency.
+export async function untilShownEverywhere(displays, text) {
+  for (const handle of displays) {
+    await switchTo(handle);
+    await waitFor(`${JSON.stringify(text)} on a display`, async () => (await shownText()) === text, 60000);
+  }
 }
