@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <system_error>
 
 #include <gtest/gtest.h>
@@ -35,15 +36,14 @@ TEST(PoolThreadStart, AFailedStartDropsTheJobAndLeavesThePoolAsItWas) {
     refuse_threads = true;
     EXPECT_THROW(pool.post([&] { ++refused_ran; }), std::system_error);
     refuse_threads = false;
-    EXPECT_EQ(pool.thread_count(), 0u);
 
-    // The pool of one still works, and the refused job is not run before (or after) the next.
+    // The pool of one still works: the refused thread was not counted, so the next job
+    // starts one. The refused job is not run before (or after) the next.
     std::promise<int> seen;
     pool.post([&] { seen.set_value(refused_ran.load()); });
     auto answer = seen.get_future();
     ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the pool stopped working";
     EXPECT_EQ(answer.get(), 0);
-    EXPECT_EQ(pool.thread_count(), 1u);
 
     std::promise<void> later;
     pool.post([&] { later.set_value(); });
@@ -66,7 +66,13 @@ TEST(PoolThreadStart, ABusyPoolThatCannotGrowDropsOnlyTheNewJob) {
     refuse_threads = true;
     EXPECT_THROW(pool.post([&] { refused_ran = true; }), std::system_error);
     refuse_threads = false;
-    EXPECT_EQ(pool.thread_count(), 1u);
+
+    // The refused thread was not counted: while the first job still holds its thread, the
+    // pool grows to its second one for the next job.
+    auto beside = std::make_shared<std::promise<void>>();
+    pool.post([beside] { beside->set_value(); });
+    EXPECT_EQ(beside->get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "the pool did not start its second thread";
 
     release.set_value();
     std::promise<void> done;

@@ -77,11 +77,6 @@ void Pool::post(std::function<void()> job) {
     state_->wake.notify_one();
 }
 
-std::size_t Pool::thread_count() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->threads;
-}
-
 std::uint64_t next_task_number() {
     static std::atomic<std::uint64_t> next{1};
     return next.fetch_add(1);

@@ -24,7 +24,6 @@ public:
     // Throws std::system_error when a needed thread cannot start; the job is then dropped
     // unrun and the pool is as it was.
     void post(std::function<void()> job);
-    std::size_t thread_count() const;
 
     struct State;
 

@@ -116,24 +116,6 @@ std::size_t char_count(std::string_view s) {
     return n;
 }
 
-std::u32string to_scalars(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const auto d = decode_at(s, i);
-        out.push_back(d.value);
-        i += d.length;
-    }
-    return out;
-}
-
-std::string from_scalars(std::u32string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char32_t c : s) append_utf8(out, c);
-    return out;
-}
-
 bool is_white_space(char32_t c) {
     switch (c) {
         case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
@@ -159,11 +141,7 @@ bool is_numeric(char32_t c) {
 
 bool is_alphanumeric(char32_t c) { return is_alphabetic(c) || is_numeric(c); }
 
-bool is_uppercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
-
 bool is_lowercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
-
-int general_category(char32_t c) { return u_charType(static_cast<UChar32>(c)); }
 
 std::string_view trim_start(std::string_view s) {
     std::size_t i = 0;

@@ -34,8 +34,6 @@ bool is_valid_utf8(std::string_view s);
 std::string to_utf8_lossy(std::string_view s);
 
 std::size_t char_count(std::string_view s);
-std::u32string to_scalars(std::string_view s);
-std::string from_scalars(std::u32string_view s);
 
 // U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029,
 // U+202F, U+205F, U+3000.
@@ -45,10 +43,7 @@ bool is_ascii_punctuation(char32_t c);
 bool is_alphabetic(char32_t c);
 bool is_alphanumeric(char32_t c);
 bool is_numeric(char32_t c);
-bool is_uppercase(char32_t c);
 bool is_lowercase(char32_t c);
-// ICU general category (UCharCategory value), for callers that need finer classes.
-int general_category(char32_t c);
 
 bool is_blank(std::string_view s);  // empty or whitespace only
 std::string_view trim(std::string_view s);
