@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ocr/image.hpp"
-#include "ocr/once_cell.hpp"
+#include "platform/once_cell.hpp"
 
 namespace kivo::ocr {
 

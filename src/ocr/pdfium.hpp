@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ocr/once_cell.hpp"
+#include "platform/once_cell.hpp"
 
 namespace kivo::ocr {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-namespace kivo::ocr {
+namespace kivo {
 
 template <class T>
 class OnceCell {
@@ -36,4 +36,4 @@ private:
     std::atomic<bool> filled_ = false;
 };
 
-}  // namespace kivo::ocr
+}  // namespace kivo
