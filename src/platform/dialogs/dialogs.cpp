@@ -2,18 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "platform/hex.hpp"
 #include "platform/text/text.hpp"
 
 namespace kivo::dialogs {
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool starts_with_ignoring_case(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -51,8 +45,8 @@ std::expected<std::string, std::string> into_local_path(const FileAnswer& answer
             path.push_back(rest[i]);
             continue;
         }
-        const int high = i + 1 < rest.size() ? hex_value(rest[i + 1]) : -1;
-        const int low = i + 2 < rest.size() ? hex_value(rest[i + 2]) : -1;
+        const int high = i + 1 < rest.size() ? hex::digit_value(rest[i + 1]) : -1;
+        const int low = i + 2 < rest.size() ? hex::digit_value(rest[i + 2]) : -1;
         if (high < 0 || low < 0) return std::unexpected(fmt::format("the URL {} has a malformed escape", shown));
         path.push_back(static_cast<char>(high * 16 + low));
         i += 2;

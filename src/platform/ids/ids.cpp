@@ -6,6 +6,8 @@
 #include <sys/random.h>
 #include <system_error>
 
+#include "platform/hex.hpp"
+
 namespace kivo::ids {
 
 std::string format_uuid_v4(std::array<std::uint8_t, 16> bytes) {
@@ -13,9 +15,8 @@ std::string format_uuid_v4(std::array<std::uint8_t, 16> bytes) {
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
     // Filled in place, two digits per byte from a table: an import formats one id per cue.
     static constexpr auto pairs = [] {
-        constexpr char hex[] = "0123456789abcdef";
         std::array<std::array<char, 2>, 256> table{};
-        for (std::size_t b = 0; b < table.size(); ++b) table[b] = {hex[b >> 4], hex[b & 0x0F]};
+        for (std::size_t b = 0; b < table.size(); ++b) table[b] = {hex::DIGITS[b >> 4], hex::DIGITS[b & 0x0F]};
         return table;
     }();
     static constexpr std::array<std::uint8_t, 16> at = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/hex.hpp"
 #include "platform/text/text.hpp"
 
 namespace kivo::json {
@@ -13,13 +14,6 @@ namespace kivo::json {
 namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-int hex_value(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Length of the valid UTF-8 sequence at p (at most `left` bytes), or 0 when it is not one.
 // The reader only copies the bytes, so it checks them without decoding: on non-ASCII text this
@@ -151,7 +145,7 @@ bool Lexer::read_hex_escape(std::uint32_t& out) {
     out = 0;
     for (int i = 0; i < 4; ++i) {
         if (pos_ >= text_.size()) return fail_here("EOF while parsing a string");
-        const int h = hex_value(static_cast<unsigned char>(text_[pos_]));
+        const int h = hex::digit_value(text_[pos_]);
         if (h < 0) return fail_here("invalid escape");
         out = out * 16 + static_cast<std::uint32_t>(h);
         ++pos_;
@@ -448,7 +442,6 @@ std::string invalid_type(const nlohmann::json& found, std::string_view expected)
 }
 
 void write_string(std::string& out, std::string_view s) {
-    static constexpr char hex[] = "0123456789abcdef";
     out.push_back('"');
     std::size_t run_start = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -465,7 +458,7 @@ void write_string(std::string& out, std::string_view s) {
         case '\f': out.append("\\f"); break;
         case '\r': out.append("\\r"); break;
         default: {
-            const char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+            const char escape[6] = {'\\', 'u', '0', '0', hex::DIGITS[c >> 4], hex::DIGITS[c & 0xF]};
             out.append(escape, 6);
         }
         }

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/hex.hpp"
+
 namespace kivo::runtime {
 
 struct Pool::State {
@@ -93,7 +95,6 @@ std::string panic_text(std::uint64_t task, std::exception_ptr error) {
     } catch (...) {
         return plain;
     }
-    static constexpr char hex[] = "0123456789abcdef";
     std::string quoted = "\"";
     for (std::size_t i = 0; i < message.size(); ++i) {
         auto c = static_cast<unsigned char>(message[i]);
@@ -110,8 +111,8 @@ std::string panic_text(std::uint64_t task, std::exception_ptr error) {
             case 0x100: break;
             default:
                 quoted += "\\u{";
-                if (control >= 0x10) quoted += hex[control >> 4];
-                quoted += hex[control & 0xf];
+                if (control >= 0x10) quoted += hex::DIGITS[control >> 4];
+                quoted += hex::DIGITS[control & 0xf];
                 quoted += '}';
                 continue;
         }

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "platform/glib/main_thread.hpp"
+#include "platform/hex.hpp"
 #include "platform/json/json.hpp"
 #include "platform/text/text.hpp"
 #include "platform/webview/shell.hpp"
@@ -45,24 +46,6 @@ std::string js_string_property(JSCValue* object, const char* name) {
 
 bool has_property(JSCValue* object, const char* name) {
     return jsc_value_object_has_property(object, name);
-}
-
-// The bridge sends raw bytes as hexadecimal text; nullopt when it is not that.
-std::optional<std::vector<std::uint8_t>> bytes_from_hex(std::string_view hex) {
-    if (hex.size() % 2 != 0) return std::nullopt;
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = digit(hex[i]), low = digit(hex[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
-    }
-    return bytes;
 }
 
 // A failure goes to the page as a JSON string, which the page's side of the bridge reads
@@ -423,7 +406,7 @@ private:
                          .app = w->app,
                          .responder = std::move(responder)};
         if (has_property(value, "bytes")) {
-            call.bytes = bytes_from_hex(js_string_property(value, "bytes"));
+            call.bytes = hex::bytes_from_lower_case(js_string_property(value, "bytes"));
             if (!call.bytes) {
                 call.responder.reject("the bridge sent bytes that are not hexadecimal");
                 return TRUE;
