@@ -2,19 +2,17 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <string_view>
 
 #include "platform/json/json.hpp"
 #include "platform/text/text.hpp"
+#include "show/record_shape.hpp"
 
 namespace kivo {
 namespace {
 
 using Json = nlohmann::json;
 using Reason = std::unexpected<std::string>;
-
-constexpr std::string_view RECORD = "struct TextParseConfig";
 
 std::string invalid_value(const Json& found, std::string_view expected) {
     return fmt::format("invalid value: {}, expected {}", json::describe(found), expected);
@@ -43,6 +41,11 @@ std::expected<std::vector<char32_t>, std::string> read_marks(const Json& value) 
     return marks;
 }
 
+// The keys in declaration order, which for these three is also their byte order: the order
+// in which an object's members are read and the order in which missing ones are named agree.
+constexpr RecordShape<3> CONFIG_SHAPE{"struct TextParseConfig", "struct TextParseConfig with 3 elements",
+                                      {"maxCueLength", "minCueLength", "splitPunctuation"}, 3};
+
 // Reads field `index` (declaration order) into `config`.
 std::expected<void, std::string> read_field(std::size_t index, const Json& value, TextParseConfig& config) {
     if (index == 2) {
@@ -57,45 +60,14 @@ std::expected<void, std::string> read_field(std::size_t index, const Json& value
     return {};
 }
 
-// Declaration order; it is also the byte order of the keys, so reading the present keys in
-// sorted order and reporting missing ones in declaration order walk the same list.
-constexpr std::array<std::string_view, 3> KEYS = {"maxCueLength", "minCueLength", "splitPunctuation"};
-
-std::expected<TextParseConfig, std::string> from_object(const Json& value) {
-    TextParseConfig config;
-    std::array<bool, 3> present{};
-    for (std::size_t i = 0; i < KEYS.size(); ++i) {
-        const auto found = value.find(KEYS[i]);
-        if (found == value.end()) continue;
-        present[i] = true;
-        if (auto read = read_field(i, *found, config); !read) return Reason(std::move(read.error()));
-    }
-    for (std::size_t i = 0; i < KEYS.size(); ++i) {
-        if (!present[i]) return Reason(fmt::format("missing field `{}`", KEYS[i]));
-    }
-    return config;
-}
-
-std::expected<TextParseConfig, std::string> from_array(const Json& value) {
-    TextParseConfig config;
-    for (std::size_t i = 0; i < KEYS.size(); ++i) {
-        if (i >= value.size()) {
-            return Reason(fmt::format("invalid length {}, expected {} with 3 elements", value.size(), RECORD));
-        }
-        if (auto read = read_field(i, value[i], config); !read) return Reason(std::move(read.error()));
-    }
-    if (value.size() > KEYS.size()) {
-        return Reason(fmt::format("invalid length {}, expected fewer elements in array", value.size()));
-    }
-    return config;
-}
-
 }  // namespace
 
 std::expected<TextParseConfig, std::string> text_parse_config_from_value(const Json& value) {
-    if (value.is_object()) return from_object(value);
-    if (value.is_array()) return from_array(value);
-    return Reason(json::invalid_type(value, RECORD));
+    TextParseConfig config;
+    auto read = record_from_value(value, CONFIG_SHAPE,
+                                  [&](std::size_t index, const Json& member) { return read_field(index, member, config); });
+    if (!read) return Reason(std::move(read.error()));
+    return config;
 }
 
 }  // namespace kivo

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/json/json.hpp"
+#include "show/record_shape.hpp"
 
 namespace kivo {
 
@@ -13,39 +14,13 @@ namespace {
 
 using json::Lexer;
 
-// What the readers know of a record: its description in messages, its keys in declared
-// order, and how many of them (from the front) are required.
-template <std::size_t N>
-struct Shape {
-    std::string_view name;          // "struct Show"
-    std::string_view length_text;   // "struct Show with 3 elements"
-    std::array<std::string_view, N> keys;
-    std::size_t required;
-
-    int index_of(std::string_view key) const {
-        for (std::size_t i = 0; i < N; ++i)
-            if (keys[i] == key) return static_cast<int>(i);
-        return -1;
-    }
-
-    // "missing field `key`" for the first required key not in `seen`.
-    std::optional<std::string> missing_field(const std::array<bool, N>& seen) const {
-        for (std::size_t i = 0; i < required; ++i)
-            if (!seen[i]) return fmt::format("missing field `{}`", keys[i]);
-        return std::nullopt;
-    }
-    std::string too_short(std::size_t length) const {
-        return fmt::format("invalid length {}, expected {}", length, length_text);
-    }
-};
-
-constexpr Shape<3> SHOW_FILE_SHAPE{"struct ShowFile", "struct ShowFile with 3 elements",
+constexpr RecordShape<3> SHOW_FILE_SHAPE{"struct ShowFile", "struct ShowFile with 3 elements",
                                    {"format", "version", "show"}, 3};
-constexpr Shape<3> SHOW_SHAPE{"struct Show", "struct Show with 3 elements",
+constexpr RecordShape<3> SHOW_SHAPE{"struct Show", "struct Show with 3 elements",
                               {"title", "description", "sections"}, 2};
-constexpr Shape<4> SECTION_SHAPE{"struct Section", "struct Section with 4 elements",
+constexpr RecordShape<4> SECTION_SHAPE{"struct Section", "struct Section with 4 elements",
                                  {"id", "title", "sections", "cues"}, 2};
-constexpr Shape<2> CUE_SHAPE{"struct Cue", "struct Cue with 2 elements", {"id", "text"}, 2};
+constexpr RecordShape<2> CUE_SHAPE{"struct Cue", "struct Cue with 2 elements", {"id", "text"}, 2};
 
 // ---- writing ----
 
@@ -130,7 +105,7 @@ private:
 
     // Reads one record in object or array form; `read_field(i)` reads the value of field i.
     template <std::size_t N, class ReadField>
-    bool read_record(const Shape<N>& shape, ReadField&& read_field) {
+    bool read_record(const RecordShape<N>& shape, ReadField&& read_field) {
         const int c = lex_.peek();
         if (c == '{') return read_object_form(shape, read_field);
         if (c == '[') return read_array_form(shape, read_field);
@@ -139,7 +114,7 @@ private:
     }
 
     template <std::size_t N, class ReadField>
-    bool read_object_form(const Shape<N>& shape, ReadField& read_field) {
+    bool read_object_form(const RecordShape<N>& shape, ReadField& read_field) {
         if (!open_container()) return false;
         std::array<bool, N> seen{};
         int c = lex_.peek();
@@ -176,7 +151,7 @@ private:
     }
 
     template <std::size_t N, class ReadField>
-    bool read_array_form(const Shape<N>& shape, ReadField& read_field) {
+    bool read_array_form(const RecordShape<N>& shape, ReadField& read_field) {
         if (!open_container()) return false;
         std::size_t count = 0;
         for (; count < N; ++count) {
@@ -298,31 +273,6 @@ private:
 // ---- reading from a value ----
 
 using Fault = std::expected<void, std::string>;
-
-template <std::size_t N, class ReadField>
-Fault record_from_value(const nlohmann::json& value, const Shape<N>& shape, ReadField&& read_field) {
-    if (value.is_object()) {
-        std::array<bool, N> seen{};
-        for (const auto& [key, member] : value.items()) {
-            const int index = shape.index_of(key);
-            if (index < 0) continue;
-            if (auto ok = read_field(static_cast<std::size_t>(index), member); !ok) return ok;
-            seen[static_cast<std::size_t>(index)] = true;
-        }
-        if (auto missing = shape.missing_field(seen)) return std::unexpected(std::move(*missing));
-        return {};
-    }
-    if (value.is_array()) {
-        const std::size_t length = value.size();
-        for (std::size_t i = 0; i < N && i < length; ++i)
-            if (auto ok = read_field(i, value[i]); !ok) return ok;
-        if (length < shape.required) return std::unexpected(shape.too_short(length));
-        if (length > N)
-            return std::unexpected(fmt::format("invalid length {}, expected fewer elements in array", length));
-        return {};
-    }
-    return std::unexpected(json::invalid_type(value, shape.name));
-}
 
 Fault string_field(const nlohmann::json& value, std::string& out) {
     if (!value.is_string()) return std::unexpected(json::invalid_type(value, "a string"));
