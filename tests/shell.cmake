@@ -25,3 +25,6 @@ kivo_add_test(runtime_pool_test SOURCES runtime_pool.cpp LIBS kivo_runtime ${CMA
 add_test(NAME shell_lifecycle_e2e
          COMMAND ${KIVO_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/lifecycle.mjs $<TARGET_FILE:kivo-e2e>)
 set_tests_properties(shell_lifecycle_e2e PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+
+# The hand-off to the GLib main thread, with a main loop of the test's own.
+kivo_add_test(glib_main_thread_test SOURCES glib_main_thread.cpp LIBS kivo_main_thread)

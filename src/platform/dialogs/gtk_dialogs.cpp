@@ -1,6 +1,5 @@
 #include "platform/dialogs/gtk_dialogs.hpp"
 
-#include <future>
 #include <memory>
 
 #include <gtk/gtk.h>
@@ -11,30 +10,8 @@ namespace kivo::dialogs {
 
 namespace {
 
-using glib::invoke_on_main;
-
-// Starts a dialog on the main thread and waits for what it reports. Called on the main
-// thread itself (no task in between), it spins a nested loop instead of deadlocking.
-template <class T>
-T show_and_wait(std::function<void(std::function<void(T)>)> start) {
-    if (g_main_context_is_owner(g_main_context_default())) {
-        std::optional<T> result;
-        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-        start([&](T value) {
-            result = std::move(value);
-            g_main_loop_quit(loop);
-        });
-        if (!result) g_main_loop_run(loop);
-        g_main_loop_unref(loop);
-        return std::move(*result);
-    }
-    auto promise = std::make_shared<std::promise<T>>();
-    auto answer = promise->get_future();
-    invoke_on_main([start = std::move(start), promise] {
-        start([promise](T value) { promise->set_value(std::move(value)); });
-    });
-    return answer.get();
-}
+using glib::call_on_main;
+using glib::post_to_main;
 
 // Extensions match in either case: "*.kivo" also finds SHOW.KIVO.
 std::string any_case_pattern(const std::string& extension) {
@@ -129,27 +106,27 @@ void start_message_dialog(const MessageRequest& request, GtkButtonsType buttons,
 }  // namespace
 
 std::optional<FileAnswer> GtkDialogService::pick_file(const std::vector<FileFilter>& filters) {
-    return show_and_wait<std::optional<FileAnswer>>([filters](FileDone done) {
+    return call_on_main<std::optional<FileAnswer>>([filters](FileDone done) {
         start_file_dialog(GTK_FILE_CHOOSER_ACTION_OPEN, filters, {}, std::move(done));
     });
 }
 
 std::optional<FileAnswer> GtkDialogService::save_file(const std::vector<FileFilter>& filters,
                                                       const std::string& default_name) {
-    return show_and_wait<std::optional<FileAnswer>>([filters, default_name](FileDone done) {
+    return call_on_main<std::optional<FileAnswer>>([filters, default_name](FileDone done) {
         start_file_dialog(GTK_FILE_CHOOSER_ACTION_SAVE, filters, default_name, std::move(done));
     });
 }
 
 bool GtkDialogService::ask_yes_no(const MessageRequest& request) {
-    return show_and_wait<bool>([request](std::function<void(bool)> done) {
+    return call_on_main<bool>([request](std::function<void(bool)> done) {
         start_message_dialog(request, GTK_BUTTONS_YES_NO,
                              [done = std::move(done)](gint response) { done(response == GTK_RESPONSE_YES); });
     });
 }
 
 void show_message_box(const MessageRequest& request, bool ok_cancel, std::function<void(bool)> done) {
-    invoke_on_main([request, ok_cancel, done = std::move(done)] {
+    post_to_main([request, ok_cancel, done = std::move(done)] {
         start_message_dialog(request, ok_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK,
                              [done](gint response) {
                                  if (done) done(response == GTK_RESPONSE_OK);

@@ -1,7 +1,13 @@
 #pragma once
-// Hand-off to the GLib main thread, shared by the GTK pieces of the platform layer.
+// Hand-off to the GLib main thread, shared by the GTK pieces of the platform layer: post work
+// there, or start work there and wait for what it hands back.
 
+#include <atomic>
+#include <exception>
 #include <functional>
+#include <future>
+#include <memory>
+#include <optional>
 
 #include <glib.h>
 
@@ -9,7 +15,7 @@ namespace kivo::glib {
 
 // Runs `work` on the main thread: at once when called there, else from the main loop.
 // GLib callbacks carry one heap std::function, freed by GLib when the source is done.
-inline void invoke_on_main(std::function<void()> work) {
+inline void post_to_main(std::function<void()> work) {
     auto* heap = new std::function<void()>(std::move(work));
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
@@ -18,6 +24,50 @@ inline void invoke_on_main(std::function<void()> work) {
             return G_SOURCE_REMOVE;
         },
         heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// Runs `start` on the main thread and waits until it hands its result to the callback it is
+// given, at once or later from the main loop (a dialog's answer). An exception that `start`
+// throws there is thrown here. Called on the main thread itself, it runs a nested main loop
+// until the result comes, rather than waiting for a loop it blocks.
+template <class T>
+T call_on_main(std::function<void(std::function<void(T)>)> start) {
+    if (g_main_context_is_owner(g_main_context_default())) {
+        std::optional<T> result;
+        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+        try {
+            start([&](T value) {
+                result = std::move(value);
+                g_main_loop_quit(loop);
+            });
+        } catch (...) {
+            // Only the first outcome counts, as from another thread.
+            if (!result) {
+                g_main_loop_unref(loop);
+                throw;
+            }
+        }
+        if (!result) g_main_loop_run(loop);
+        g_main_loop_unref(loop);
+        return std::move(*result);
+    }
+    struct Waiting {
+        std::promise<T> promise;
+        std::atomic<bool> answered = false;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    auto answer = waiting->promise.get_future();
+    post_to_main([start = std::move(start), waiting] {
+        // Only the first outcome counts: `start` may throw after it has answered.
+        try {
+            start([waiting](T value) {
+                if (!waiting->answered.exchange(true)) waiting->promise.set_value(std::move(value));
+            });
+        } catch (...) {
+            if (!waiting->answered.exchange(true)) waiting->promise.set_exception(std::current_exception());
+        }
+    });
+    return answer.get();
 }
 
 }  // namespace kivo::glib

@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::string_view page_origin = "kivo://localhost/";
 
-using glib::invoke_on_main;
+using glib::post_to_main;
 
 // Every byte of the string, NUL characters included.
 std::string js_string_property(JSCValue* object, const char* name) {
@@ -154,7 +154,7 @@ public:
         deliver(std::string(event), std::string(payload_json), std::string(target));
     }
 
-    void post(std::function<void()> work) override { invoke_on_main(std::move(work)); }
+    void post(std::function<void()> work) override { post_to_main(std::move(work)); }
 
     [[noreturn]] void run() override {
         // Ending by one of these signals still ends the pages' processes first.
@@ -313,7 +313,7 @@ private:
     void answer_close(const std::string& label, bool unsaved) {
         if (!find(label)) return;
         auto decide = [this, label](bool close) {
-            invoke_on_main([this, label, close] {
+            post_to_main([this, label, close] {
                 Window* w = find(label);
                 if (!w) return;
                 w->closing = false;
@@ -325,7 +325,7 @@ private:
     }
 
     void deliver(std::string event, std::string payload, std::optional<std::string> only) {
-        invoke_on_main([this, event = std::move(event), payload = std::move(payload), only = std::move(only)] {
+        post_to_main([this, event = std::move(event), payload = std::move(payload), only = std::move(only)] {
             for (const auto& target : bus_.targets(event, only)) {
                 Window* w = find(target.label);
                 if (!w) continue;
@@ -387,7 +387,7 @@ private:
         // The answer may come from a worker thread; the reply is only touched on the main thread.
         Responder responder(
             [js, reply](Answer answer) {
-                invoke_on_main([js, reply, answer = std::move(answer)] {
+                post_to_main([js, reply, answer = std::move(answer)] {
                     if (answer) {
                         JSCValue* text = jsc_value_new_string(js, answer->c_str());
                         webkit_script_message_reply_return_value(reply, text);
