@@ -14,6 +14,9 @@
 #include <cstdio>
 
 #include "platform/runtime/runtime.hpp"
+#include "platform/webview/builder.hpp"
+#include "platform/webview/events.hpp"
+#include "platform/webview/router.hpp"
 #include "shell/hosting.hpp"
 #include "shell/lib.hpp"
 #include "shell_fakes.hpp"

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialogs/scripted.hpp"
+#include "platform/webview/builder.hpp"
+#include "platform/webview/events.hpp"
 #include "platform/webview/plugins.hpp"
+#include "platform/webview/router.hpp"
 #include "shell/hosting.hpp"
 #include "shell/lib.hpp"
 #include "import_fixtures.hpp"

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/webview/shell.hpp"
+#include "platform/webview/app.hpp"
+#include "platform/webview/router.hpp"
 
 namespace kivo::testing {
 

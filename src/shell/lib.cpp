@@ -16,6 +16,7 @@
 #include "platform/dialogs/gtk_dialogs.hpp"
 #include "platform/json/json.hpp"
 #include "platform/runtime/runtime.hpp"
+#include "platform/webview/builder.hpp"
 #include "platform/webview/plugins.hpp"
 #include "shell/commands.hpp"
 #include "shell/hosting.hpp"

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "platform/dialogs/dialogs.hpp"
-#include "platform/webview/shell.hpp"
+#include "platform/webview/app.hpp"
+#include "platform/webview/config.hpp"
+#include "platform/webview/router.hpp"
 
 namespace kivo {
 

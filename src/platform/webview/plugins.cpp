@@ -6,6 +6,7 @@
 
 #include "platform/opener/opener.hpp"
 #include "platform/runtime/runtime.hpp"
+#include "platform/webview/app.hpp"
 #include "platform/webview/scripts.hpp"
 
 namespace kivo::webview {

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "platform/dialogs/dialogs.hpp"
-#include "platform/webview/shell.hpp"
+#include "platform/webview/permissions.hpp"
+#include "platform/webview/router.hpp"
 
 namespace kivo::webview {
 

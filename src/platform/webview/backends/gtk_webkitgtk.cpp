@@ -19,7 +19,10 @@
 #include "platform/hex.hpp"
 #include "platform/json/json.hpp"
 #include "platform/text/text.hpp"
-#include "platform/webview/shell.hpp"
+#include "platform/webview/app.hpp"
+#include "platform/webview/builder.hpp"
+#include "platform/webview/events.hpp"
+#include "platform/webview/router.hpp"
 
 namespace kivo::webview {
 

@@ -1,18 +1,17 @@
-#include "platform/webview/shell.hpp"
+#include "platform/webview/router.hpp"
 
 #include <algorithm>
-#include <cctype>
-#include <array>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
+#include <cctype>
 
 #include <fmt/format.h>
-#include <sys/random.h>
 
 #include "platform/json/json.hpp"
-#include "platform/text/text.hpp"
-#include "platform/webview/scripts.hpp"
+#include "platform/webview/app.hpp"
+#include "platform/webview/builder.hpp"
+#include "platform/webview/config.hpp"
+#include "platform/webview/events.hpp"
+#include "platform/webview/permissions.hpp"
 
 namespace kivo::webview {
 
@@ -37,79 +36,6 @@ void Responder::answer(Answer answer) const {
 }
 
 bool Responder::answered() const { return state_->answered.load(); }
-
-void EventBus::listen(std::string_view label, std::string_view event, std::uint64_t handler) {
-    std::lock_guard lock(mutex_);
-    subscriptions_.push_back({std::string(label), std::string(event), handler});
-}
-
-void EventBus::unlisten(std::string_view label, std::uint64_t handler) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(subscriptions_, [&](const Subscription& s) { return s.label == label && s.handler == handler; });
-}
-
-void EventBus::forget_window(std::string_view label) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(subscriptions_, [&](const Subscription& s) { return s.label == label; });
-}
-
-std::vector<EventBus::Target> EventBus::targets(std::string_view event, std::optional<std::string_view> only) const {
-    std::lock_guard lock(mutex_);
-    std::vector<Target> out;
-    for (const auto& s : subscriptions_)
-        if (s.event == event && (!only || s.label == *only)) out.push_back({s.label, s.handler});
-    return out;
-}
-
-std::string delivery_json(std::string_view event, std::uint64_t handler, std::string_view payload_json) {
-    std::string out = R"({"event":)";
-    json::write_string(out, text::to_utf8_lossy(event));
-    out += fmt::format(R"(,"handler":{},"payload":)", handler);
-    out += payload_json;
-    out += '}';
-    return out;
-}
-
-std::expected<std::string, std::string> make_invocation_key() {
-    std::array<unsigned char, 16> bytes{};
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(fmt::format("failed to make the invocation key: {}", std::strerror(errno)));
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    std::string key;
-    for (auto b : bytes) key += fmt::format("{:02x}", b);
-    return key;
-}
-
-std::expected<AppBuilder, std::string> AppBuilder::with_defaults() {
-    auto key = make_invocation_key();
-    if (!key) return std::unexpected(key.error());
-    AppBuilder builder;
-    builder.key_ = std::move(*key);
-    return builder;
-}
-
-AppBuilder& AppBuilder::plugin(Plugin plugin) {
-    plugins_.push_back(std::move(plugin));
-    return *this;
-}
-
-AppBuilder& AppBuilder::invoke_handler(CommandHandler handler) {
-    handler_ = std::move(handler);
-    return *this;
-}
-
-std::string page_script(const AppBuilder& builder, std::string_view window_label) {
-    nlohmann::json boot = {{"key", builder.invocation_key()}, {"label", window_label}};
-    std::string script = fmt::format("({})({});\n", bridge_script, boot.dump());
-    for (const auto& plugin : builder.plugins()) (script += plugin.page_script) += '\n';
-    return script;
-}
 
 namespace {
 
