@@ -2,19 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "platform/json/json.hpp"
 #include "show/show_json.hpp"
 
 namespace kivo::args {
 
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
-    return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
-}
-
 std::expected<const nlohmann::json*, std::string> find_arg(const nlohmann::json& args, std::string_view command,
                                                            std::string_view key) {
     if (args.is_binary()) {
-        return std::unexpected(invalid_args(
+        return std::unexpected(json::invalid_args(
             key, command,
             fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command, key)));
     }

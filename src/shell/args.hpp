@@ -1,7 +1,7 @@
 #pragma once
 // Reading a command's arguments from the JSON object of the call, by key, in the order that
 // the command gives, before it does any work. Every failure reads
-// "invalid args `{key}` for command `{command}`: {reason}".
+// "invalid args `{key}` for command `{command}`: {reason}" (json::invalid_args).
 
 #include <expected>
 #include <optional>
@@ -12,11 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json/json.hpp"
 #include "show/records.hpp"
 
 namespace kivo::args {
-
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
 
 // The value under `key`, or nullptr when the key is absent (arguments that are no object
 // have no keys). A call whose arguments are raw bytes (a binary value) fails here.
@@ -31,10 +30,9 @@ auto required(const nlohmann::json& args, std::string_view command, std::string_
     auto value = find_arg(args, command, key);
     if (!value) return std::unexpected(std::move(value.error()));
     if (*value == nullptr)
-        return std::unexpected(
-            invalid_args(key, command, "command " + std::string(command) + " missing required key " + std::string(key)));
+        return std::unexpected(json::invalid_args(key, command, json::missing_required_key(command, key)));
     auto result = std::forward<Read>(read)(**value);
-    if (!result) return std::unexpected(invalid_args(key, command, result.error()));
+    if (!result) return std::unexpected(json::invalid_args(key, command, result.error()));
     return std::move(*result);
 }
 
@@ -48,7 +46,7 @@ auto optional(const nlohmann::json& args, std::string_view command, std::string_
     if (!value) return std::unexpected(std::move(value.error()));
     if (*value == nullptr || (*value)->is_null()) return std::optional<T>{};
     auto result = std::forward<Read>(read)(**value);
-    if (!result) return std::unexpected(invalid_args(key, command, result.error()));
+    if (!result) return std::unexpected(json::invalid_args(key, command, result.error()));
     return std::optional<T>{std::move(*result)};
 }
 

@@ -441,6 +441,18 @@ std::string invalid_type(const nlohmann::json& found, std::string_view expected)
     return fmt::format("invalid type: {}, expected {}", describe(found), expected);
 }
 
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
+    return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
+}
+
+std::string invalid_args(std::string_view command, std::string_view reason) {
+    return fmt::format("invalid args for command `{}`: {}", command, reason);
+}
+
+std::string missing_required_key(std::string_view command, std::string_view key) {
+    return fmt::format("command {} missing required key {}", command, key);
+}
+
 void write_string(std::string& out, std::string_view s) {
     out.push_back('"');
     std::size_t run_start = 0;

@@ -33,6 +33,14 @@ std::string describe(const nlohmann::json& value);
 // "invalid type: {found}, expected {expected}".
 std::string invalid_type(const nlohmann::json& found, std::string_view expected);
 
+// The failures of a command's arguments, worded alike by the shell's commands and the web
+// view's own: "invalid args `{key}` for command `{command}`: {reason}" for one argument,
+// "invalid args for command `{command}`: {reason}" for arguments unreadable as a whole.
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
+std::string invalid_args(std::string_view command, std::string_view reason);
+// The reason when a required argument is absent: "command {command} missing required key {key}".
+std::string missing_required_key(std::string_view command, std::string_view key);
+
 // Appends a quoted JSON string with the show file's escaping.
 void write_string(std::string& out, std::string_view s);
 // Appends compact JSON: no white space, object keys in the value's (sorted) order,

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/json/json.hpp"
 #include "platform/opener/opener.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "platform/webview/app.hpp"
@@ -24,8 +25,7 @@ std::optional<std::string> string_arg(const nlohmann::json& args, std::string_vi
 }
 
 std::string missing(std::string_view key, std::string_view command) {
-    return fmt::format("invalid args `{}` for command `{}`: command {} missing required key {}", key, command,
-                       command, key);
+    return json::invalid_args(key, command, json::missing_required_key(command, key));
 }
 
 std::vector<dialogs::FileFilter> filters_arg(const nlohmann::json& args) {

@@ -47,20 +47,16 @@ bool valid_event_name(std::string_view name) {
     });
 }
 
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
-    return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
-}
-
 // The argument `key` of a shell command as a T, or the argument failure.
 template <class T>
 std::expected<T, std::string> arg(const nlohmann::json& args, std::string_view key, std::string_view command) {
     auto it = args.find(key);
     if (it == args.end() || it->is_null())
-        return std::unexpected(invalid_args(key, command, fmt::format("command {} missing required key {}", command, key)));
+        return std::unexpected(json::invalid_args(key, command, json::missing_required_key(command, key)));
     try {
         return it->get<T>();
     } catch (const nlohmann::json::exception& e) {
-        return std::unexpected(invalid_args(key, command, e.what()));
+        return std::unexpected(json::invalid_args(key, command, e.what()));
     }
 }
 
@@ -100,19 +96,19 @@ void Router::route(std::string_view key, CommandCall call) const {
         return;
     }
     if (call.bytes) {
-        call.responder.reject(fmt::format("invalid args for command `{}`: not a JSON object", call.name));
+        call.responder.reject(json::invalid_args(call.name, "not a JSON object"));
         return;
     }
     // Read with the arguments' nesting bound before anything copies it: a payload nested
     // without limit would overflow the stack of whatever walks it next.
     auto parsed = json::parse(call.args, json::ARGUMENT_MAX_OPEN_CONTAINERS);
     if (!parsed) {
-        call.responder.reject(fmt::format("invalid args for command `{}`: {}", call.name, parsed.error()));
+        call.responder.reject(json::invalid_args(call.name, parsed.error()));
         return;
     }
     const nlohmann::json& args = *parsed;
     if (!args.is_object()) {
-        call.responder.reject(fmt::format("invalid args for command `{}`: not a JSON object", call.name));
+        call.responder.reject(json::invalid_args(call.name, "not a JSON object"));
         return;
     }
     std::string_view group = std::string_view(call.name).substr(0, bar);
