@@ -19,3 +19,6 @@ if(KIVO_FUZZ)
   target_link_libraries(show_load_fuzz PRIVATE kivo_show kivo_json)
   target_link_options(show_load_fuzz PRIVATE -fsanitize=fuzzer)
 endif()
+
+# Whole files read and written, and the staged replace under the show-file writer.
+kivo_add_test(platform_fs_test SOURCES platform_fs.cpp LIBS kivo_fs)

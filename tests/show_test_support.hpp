@@ -2,7 +2,9 @@
 // Small helpers of the show-file tests: a scratch folder per test and whole-file reading.
 
 #include <dirent.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -52,6 +54,25 @@ inline std::string read_file(const std::string& path) {
 inline void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// Runs `work` under a file-size limit of `limit` bytes, so that a write past it fails part-way
+// with EFBIG instead of a signal; the limit and the signal's handling are restored after.
+template <class Work>
+auto with_file_size_limit(rlim_t limit, Work&& work) {
+    struct rlimit old_limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &old_limit) != 0) throw std::runtime_error("getrlimit failed");
+    struct rlimit small_limit = old_limit;
+    small_limit.rlim_cur = limit;
+    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &small_limit) != 0) {
+        ::signal(SIGXFSZ, old_handler);
+        throw std::runtime_error("setrlimit failed");
+    }
+    auto outcome = work();
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    ::signal(SIGXFSZ, old_handler);
+    return outcome;
 }
 
 inline bool exists(const std::string& path) {

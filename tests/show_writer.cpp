@@ -20,6 +20,7 @@ using kivo::Show;
 using kivo::testing_support::exists;
 using kivo::testing_support::read_file;
 using kivo::testing_support::ScratchFolder;
+using kivo::testing_support::with_file_size_limit;
 using kivo::testing_support::write_file;
 
 Show small_show() { return {"Hamlet", "A play", {Section{"s1", "Act 1", {}, {Cue{"c1", "Who's there?"}}}}}; }
@@ -252,16 +253,7 @@ TEST(WriteShowFile, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
     Show big{"Big", "", {Section{"s", "S", {}, {}}}};
     for (int i = 0; i < 2000; ++i) big.sections[0].cues.push_back(Cue{"c" + std::to_string(i), std::string(100, 'w')});
 
-    // A file-size limit makes the write fail part-way with EFBIG instead of a signal.
-    struct rlimit old_limit {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small_limit = old_limit;
-    small_limit.rlim_cur = 65536;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small_limit), 0);
-    const auto written = kivo::write_show_file(path, big);
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    ::signal(SIGXFSZ, old_handler);
+    const auto written = with_file_size_limit(65536, [&] { return kivo::write_show_file(path, big); });
 
     ASSERT_FALSE(written.has_value());
     EXPECT_EQ(written.error(), "Failed to write " + path + ": File too large (os error 27)");

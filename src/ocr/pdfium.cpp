@@ -19,6 +19,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/fs/fs.hpp"
+
 #ifndef KIVO_PDFIUM_BUILD_LABEL
 #error "KIVO_PDFIUM_BUILD_LABEL must name the carried PDFium build"
 #endif
@@ -121,13 +123,9 @@ std::expected<void, std::string> write_library(const std::filesystem::path& file
     };
 
     const auto bytes = embedded::libpdfium();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(fmt::format("cannot write {}: {}", file.string(), system_error_text(n < 0 ? errno : ENOSPC)));
-        done += static_cast<std::size_t>(n);
-    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (const int err = fs::write_all(fd, text); err != 0)
+        return fail(fmt::format("cannot write {}: {}", file.string(), system_error_text(err)));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         return fail(fmt::format("cannot read the permissions of {}: {}", file.string(), system_error_text(errno)));

@@ -3,57 +3,18 @@
 
 #include "shell/import.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "platform/fs/fs.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "platform/text/text.hpp"
 #include "shell/args.hpp"
 #include "shell/import_options.hpp"
 #include "show/show_json.hpp"
-#include "show/writer.hpp"
 
 namespace kivo {
-
-namespace {
-
-// The whole file, whatever it holds: the worker judges the content.
-std::expected<std::string, std::string> read_whole_file(const std::string& path) {
-    auto fail = [&](std::string_view reason) {
-        return std::unexpected(fmt::format("Failed to read {}: {}", text::to_utf8_lossy(path), reason));
-    };
-    auto failure = [&](int error) { return fail(os_error_text(error)); };
-    if (path.find('\0') != std::string::npos) return fail("file name contained an unexpected NUL byte");
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failure(errno);
-    std::string bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    }
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return failure(error);
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
-}
-
-}  // namespace
 
 std::expected<Show, std::string> run_import_task(std::function<std::expected<Show, std::string>()> work) {
     // Numbered by the runtime, like every other task, so a failure never names the number
@@ -106,8 +67,9 @@ CommandAnswer import_pdf_show(const nlohmann::json& args, CommandContext& ctx) {
     }
 
     std::string title = import_title(path);
-    auto bytes = read_whole_file(path);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    // The whole file, whatever it holds: the worker judges the content.
+    auto bytes = fs::read_file(path);
+    if (!bytes) return std::unexpected(fmt::format("Failed to read {}: {}", text::to_utf8_lossy(path), bytes.error()));
     TextParseConfig config = *given_config ? std::move(**given_config) : TextParseConfig{};
 
     EventSink emit = ctx.emit;

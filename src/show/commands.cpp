@@ -1,13 +1,10 @@
 #include "show/commands.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <fmt/format.h>
 
+#include "platform/fs/fs.hpp"
 #include "platform/json/json.hpp"
 #include "platform/text/text.hpp"
 #include "show/schema.hpp"
@@ -59,24 +56,9 @@ std::expected<std::string, std::string> read_text_file(const std::string& path, 
     auto fail = [&](std::string_view reason) {
         return std::unexpected(fmt::format("Failed to read {}: {}", path_text, reason));
     };
-    if (path.find('\0') != std::string::npos) return fail("file name contained an unexpected NUL byte");
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(os_error_text(errno));
-    std::string bytes;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return fail(os_error_text(err));
-        }
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (!text::is_valid_utf8(bytes)) return fail("stream did not contain valid UTF-8");
+    auto bytes = fs::read_file(path);
+    if (!bytes) return fail(bytes.error());
+    if (!text::is_valid_utf8(*bytes)) return fail("stream did not contain valid UTF-8");
     return bytes;
 }
 

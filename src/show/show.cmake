@@ -8,4 +8,4 @@ add_library(kivo_show STATIC
   ${CMAKE_CURRENT_LIST_DIR}/commands.cpp
 )
 target_include_directories(kivo_show PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(kivo_show PUBLIC kivo_json kivo_text kivo_dialogs fmt::fmt)
+target_link_libraries(kivo_show PUBLIC kivo_json kivo_text kivo_dialogs fmt::fmt PRIVATE kivo_fs)
