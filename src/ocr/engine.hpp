@@ -60,6 +60,6 @@ std::expected<std::string, std::string> recognize_page_text(const PageImage& ima
 }  // namespace kivo::ocr
 
 namespace kivo::embedded {
-// eng.traineddata, carried in read-only data (tools/embed.cmake).
+// eng.traineddata, carried in read-only data (cmake/KivoEmbed.cmake).
 std::span<const std::byte> eng_traineddata();
 }  // namespace kivo::embedded

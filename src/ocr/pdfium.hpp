@@ -112,6 +112,6 @@ private:
 }  // namespace kivo::ocr
 
 namespace kivo::embedded {
-// libpdfium.so, carried in read-only data (tools/embed.cmake).
+// libpdfium.so, carried in read-only data (cmake/KivoEmbed.cmake).
 std::span<const std::byte> libpdfium();
 }  // namespace kivo::embedded
