@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/random.h>
 
+#include "platform/hex.hpp"
 #include "platform/webview/scripts.hpp"
 
 namespace kivo::webview {
@@ -24,7 +25,10 @@ std::expected<std::string, std::string> make_invocation_key() {
         got += static_cast<std::size_t>(n);
     }
     std::string key;
-    for (auto b : bytes) key += fmt::format("{:02x}", b);
+    for (auto b : bytes) {
+        key += hex::DIGITS[b >> 4];
+        key += hex::DIGITS[b & 0xF];
+    }
     return key;
 }
 
