@@ -1,5 +1,6 @@
-// Runs one of the program's commands without a window, through the same argument reading
-// and command bodies that the page reaches, with dialogs answered from the command line.
+// Runs one of the program's commands without a window, through the same command table,
+// argument reading and command bodies that the page reaches, with dialogs answered from the
+// command line. A command that opens a window fails here: there is no application.
 //
 //   kivo-invoke COMMAND [ARGS_JSON] [--open PATH] [--save PATH] [--cancel] [--yes] [--no] ...
 //

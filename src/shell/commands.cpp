@@ -12,24 +12,15 @@ namespace kivo {
 
 namespace {
 
-struct CommandEntry {
-    std::string_view name;
-    CommandAnswer (*run)(const nlohmann::json& args, CommandContext& ctx);
-};
-
 constexpr std::array COMMANDS{
-    CommandEntry{"load_show", run_load_show},
-    CommandEntry{"save_show", run_save_show},
-    CommandEntry{"save_show_as", run_save_show_as},
-    CommandEntry{"confirm_discard_changes", run_confirm_discard_changes},
-    CommandEntry{"import_pdf_show", import_pdf_show},
+    Command{"load_show", "path", RunsOn::task, run_load_show},
+    Command{"save_show", "show", RunsOn::task, run_save_show},
+    Command{"save_show_as", "show", RunsOn::task, run_save_show_as},
+    Command{"confirm_discard_changes", "isDirty", RunsOn::task, run_confirm_discard_changes},
+    Command{"import_pdf_show", "path", RunsOn::task, import_pdf_show},
+    // It makes a window, which only the main thread may do.
+    Command{"open_display_window", "", RunsOn::main_thread, run_open_display_window},
 };
-
-const CommandEntry* find_command(std::string_view name) {
-    for (const auto& entry : COMMANDS)
-        if (entry.name == name) return &entry;
-    return nullptr;
-}
 
 std::string json_string(std::string_view s) {
     std::string out;
@@ -74,10 +65,23 @@ CommandAnswer run_confirm_discard_changes(const nlohmann::json& args, CommandCon
     return confirm_discard_changes(ctx.dialogs, *dirty) ? "true" : "false";
 }
 
+CommandAnswer run_open_display_window(const nlohmann::json&, CommandContext& ctx) {
+    if (!ctx.open_display_window) return std::unexpected(std::string("the application handle is not available"));
+    return ctx.open_display_window();
+}
+
+std::span<const Command> commands() { return COMMANDS; }
+
+const Command* find_command(std::string_view name) {
+    for (const auto& command : COMMANDS)
+        if (command.name == name) return &command;
+    return nullptr;
+}
+
 std::optional<CommandAnswer> run_command(std::string_view name, const nlohmann::json& args, CommandContext& ctx) {
-    const auto* entry = find_command(name);
-    if (entry == nullptr) return std::nullopt;
-    return entry->run(args, ctx);
+    const Command* command = find_command(name);
+    if (command == nullptr) return std::nullopt;
+    return command->run(args, ctx);
 }
 
 bool is_known_command(std::string_view name) { return find_command(name) != nullptr; }

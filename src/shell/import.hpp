@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/commands.hpp"
+#include "shell/command_context.hpp"
 #include "shell/page_layout.hpp"
 #include "show/parse.hpp"
 #include "show/records.hpp"
@@ -34,10 +34,6 @@ struct ImportProgress {
     std::uint32_t total = 0;
     bool operator==(const ImportProgress&) const = default;
 };
-
-// Broadcasts an event with its payload (compact JSON text) to every window; failures stay
-// with the shell.
-using EventSink = std::function<void(std::string_view event, std::string_view payload_json)>;
 
 // {"phase","current","total"}, in that order.
 std::string import_progress_json(const ImportProgress& progress);

@@ -1,6 +1,5 @@
 #include "shell/lib.hpp"
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -29,19 +28,6 @@ std::atomic<std::uint32_t> DISPLAY_WINDOW_COUNTER{1};
 
 namespace {
 
-// The five task commands with the key that each reads first: arguments that are not JSON at
-// all fail there, as any unreadable argument does.
-struct TaskCommand {
-    std::string_view name;
-    std::string_view first_key;
-};
-constexpr std::array<TaskCommand, 5> task_commands{{{"load_show", "path"},
-                                                    {"save_show", "show"},
-                                                    {"save_show_as", "show"},
-                                                    {"confirm_discard_changes", "isDirty"},
-                                                    {"import_pdf_show", "path"}}};
-constexpr std::string_view display_command = "open_display_window";
-
 [[noreturn]] void fail_start(const std::string& message) {
     std::fputs(message.c_str(), stderr);
     std::fputc('\n', stderr);
@@ -49,33 +35,39 @@ constexpr std::string_view display_command = "open_display_window";
     std::_Exit(101);
 }
 
-void run_task_command(const webview::CommandCall& call, std::string_view first_key,
-                      dialogs::DialogService& dialogs) {
+// The command's arguments as the table says it reads them. Raw bytes go to the command as they
+// came, which fails at its first key.
+std::expected<nlohmann::json, std::string> read_args(const webview::CommandCall& call, const Command& command) {
+    if (command.first_key.empty()) return nlohmann::json();
+    if (call.bytes) return nlohmann::json::binary(*call.bytes);
+    auto args = json::parse(call.args, json::ARGUMENT_MAX_OPEN_CONTAINERS);
+    if (!args) return std::unexpected(json::invalid_args(command.first_key, call.name, args.error()));
+    return args;
+}
+
+void answer_call(const webview::CommandCall& call, const Command& command, dialogs::DialogService& dialogs) {
+    auto args = read_args(call, command);
+    if (!args) {
+        call.responder.reject(std::move(args.error()));
+        return;
+    }
+    webview::App* app = call.app;
+    CommandContext context{
+        .dialogs = dialogs,
+        .emit =
+            [app](std::string_view event, std::string_view payload_json) {
+                if (app) app->emit(event, payload_json);
+            },
+    };
+    if (app) context.open_display_window = [app] { return open_display_window(*app); };
+    call.responder.answer(command.run(*args, context));
+}
+
+void run_task_command(const webview::CommandCall& call, const Command& command, dialogs::DialogService& dialogs) {
     const std::uint64_t task = runtime::next_task_number();
     // Whatever happens inside, the page gets exactly one answer.
     try {
-        // Raw bytes go to the command as they came, which fails at its first key.
-        auto args = call.bytes ? std::expected<nlohmann::json, std::string>(nlohmann::json::binary(*call.bytes))
-                               : json::parse(call.args, json::ARGUMENT_MAX_OPEN_CONTAINERS);
-        if (!args) {
-            call.responder.reject(fmt::format("invalid args `{}` for command `{}`: {}", first_key, call.name,
-                                              args.error()));
-            return;
-        }
-        webview::App* app = call.app;
-        CommandContext context{
-            .dialogs = dialogs,
-            .emit =
-                [app](std::string_view event, std::string_view payload_json) {
-                    if (app) app->emit(event, payload_json);
-                },
-        };
-        auto answer = run_command(call.name, *args, context);
-        if (!answer) {
-            call.responder.reject(fmt::format("Command {} not found", call.name));
-            return;
-        }
-        call.responder.answer(std::move(*answer));
+        answer_call(call, command, dialogs);
     } catch (...) {
         call.responder.reject(runtime::panic_text(task, std::current_exception()));
     }
@@ -113,27 +105,23 @@ webview::WindowSpec display_window_spec(std::uint32_t number) {
             .focus_on_map = false};
 }
 
-webview::Answer open_display_window(webview::App* app) {
-    if (!app) return std::unexpected(std::string("the application handle is not available"));
+webview::Answer open_display_window(webview::App& app) {
     std::uint32_t number = DISPLAY_WINDOW_COUNTER.fetch_add(1);
     webview::WindowSpec settings = display_window_spec(number);
-    if (auto made = app->create_window(settings); !made) return std::unexpected(made.error());
+    if (auto made = app.create_window(settings); !made) return std::unexpected(made.error());
     return nlohmann::json(settings.label).dump();
 }
 
 bool dispatch_command(webview::CommandCall& call, dialogs::DialogService& dialogs) {
-    const std::string& name = call.name;
-    if (name == display_command) {
-        call.responder.answer(open_display_window(call.app));
+    const Command* command = find_command(call.name);
+    if (command == nullptr) return false;
+    if (command->runs_on == RunsOn::main_thread) {
+        answer_call(call, *command, dialogs);
         return true;
     }
-    for (const auto& command : task_commands) {
-        if (name.size() != command.name.size() || name != command.name) continue;
-        // The task owns the call; the dispatcher neither waits for it nor keeps it.
-        runtime::spawn([call, key = command.first_key, &dialogs] { run_task_command(call, key, dialogs); });
-        return true;
-    }
-    return false;
+    // The task owns the call; the dispatcher neither waits for it nor keeps it.
+    runtime::spawn([call, command, &dialogs] { run_task_command(call, *command, dialogs); });
+    return true;
 }
 
 webview::HostConfig build_configuration(const std::function<webview::HostConfig()>& build) {

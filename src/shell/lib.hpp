@@ -32,12 +32,12 @@ struct LaunchOptions {
 // failure there ends the process with status 101 and the reason on the standard error stream.
 webview::HostConfig build_configuration(const std::function<webview::HostConfig()>& build);
 
-// True when the name is one of the program's six commands: the call is then answered exactly
-// once, now or when its task ends. False leaves the call unanswered for the shell.
+// True when the name is one of the command table's: the call is then answered exactly once,
+// now or when its task ends, as the table says. False leaves the call unanswered for the shell.
 bool dispatch_command(webview::CommandCall& call, dialogs::DialogService& dialogs);
 
 // Opens "live-display-N" on the calling (main) thread; answers its label as a JSON string.
-webview::Answer open_display_window(webview::App* app);
+webview::Answer open_display_window(webview::App& app);
 webview::WindowSpec display_window_spec(std::uint32_t number);
 
 }  // namespace kivo
