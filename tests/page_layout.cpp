@@ -10,6 +10,7 @@ namespace kivo {
 namespace {
 
 struct NumberCase {
+    const char* name;
     const char* line;
     bool page_number;
 };
@@ -20,13 +21,19 @@ TEST_P(PageNumberLine, IsTold) { EXPECT_EQ(is_page_number_line(GetParam().line),
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, PageNumberLine,
-    ::testing::Values(NumberCase{"12", true}, NumberCase{"\u2013 12 \u2013", true}, NumberCase{"-3-", true},
-                      NumberCase{"Page 3 of 58", true}, NumberCase{"p. 7", true}, NumberCase{"iv", true},
-                      NumberCase{"3 / 58", true}, NumberCase{"[12]", true}, NumberCase{"12 Angry Men", false},
-                      NumberCase{"ACT IV", false}, NumberCase{"Page", false}, NumberCase{"Yes.", false},
-                      NumberCase{"", false}));
+    ::testing::Values(NumberCase{"bare_number", "12", true},
+                      NumberCase{"number_between_dashes", "\u2013 12 \u2013", true},
+                      NumberCase{"number_between_hyphens", "-3-", true},
+                      NumberCase{"page_of_pages", "Page 3 of 58", true}, NumberCase{"abbreviated_page", "p. 7", true},
+                      NumberCase{"roman_numeral", "iv", true}, NumberCase{"number_over_total", "3 / 58", true},
+                      NumberCase{"number_in_brackets", "[12]", true},
+                      NumberCase{"title_starting_with_a_number", "12 Angry Men", false},
+                      NumberCase{"act_heading", "ACT IV", false}, NumberCase{"the_word_page", "Page", false},
+                      NumberCase{"speech", "Yes.", false}, NumberCase{"empty_line", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct KeyCase {
+    const char* name;
     const char* a;
     const char* b;
     bool same;
@@ -40,11 +47,13 @@ TEST_P(RunningHeadKey, SetsNumbersAside) {
 
 INSTANTIATE_TEST_SUITE_P(
     Heads, RunningHeadKey,
-    ::testing::Values(KeyCase{"HAMLET - Act I", "HAMLET - Act IV", true},
-                      KeyCase{"Page 3 of 58 The Importance of Being Earnest", "Page 14 of 58 The Importance of Being Earnest", true},
-                      KeyCase{"Act One, Scene Two", "Act Three, Scene First", true},
-                      KeyCase{"A DOLL'S HOUSE", "A Doll's House", true},
-                      KeyCase{"HAMLET - Act I", "OTHELLO - Act I", false}));
+    ::testing::Values(KeyCase{"another_act", "HAMLET - Act I", "HAMLET - Act IV", true},
+                      KeyCase{"another_page_number", "Page 3 of 58 The Importance of Being Earnest",
+                              "Page 14 of 58 The Importance of Being Earnest", true},
+                      KeyCase{"numbers_in_words", "Act One, Scene Two", "Act Three, Scene First", true},
+                      KeyCase{"another_case", "A DOLL'S HOUSE", "A Doll's House", true},
+                      KeyCase{"another_title", "HAMLET - Act I", "OTHELLO - Act I", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A line of body text 10 points high whose baseline stands at `y`.
 PageLine line(const std::string& text, double y, double right = 540) {

@@ -36,6 +36,7 @@ webview::Answer answer_of(std::future<webview::Answer>& f) {
 }
 
 struct NameCase {
+    const char* what;
     const char* name;
     bool dispatched;
 };
@@ -58,18 +59,22 @@ TEST_P(DispatchByName, MatchesExactlyAndRefusesTheRest) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DispatchByName,
-                         ::testing::Values(NameCase{"load_show", true}, NameCase{"save_show", true},
-                                           NameCase{"save_show_as", true},
-                                           NameCase{"confirm_discard_changes", true},
-                                           NameCase{"import_pdf_show", true},
-                                           NameCase{"open_display_window", true}, NameCase{"Load_show", false},
-                                           NameCase{"load_show ", false}, NameCase{"load_sho", false},
-                                           NameCase{" load_show", false}, NameCase{"LOAD_SHOW", false},
-                                           NameCase{"", false}, NameCase{"open_display_windows", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, DispatchByName,
+    ::testing::Values(NameCase{"load_show", "load_show", true}, NameCase{"save_show", "save_show", true},
+                      NameCase{"save_show_as", "save_show_as", true},
+                      NameCase{"confirm_discard_changes", "confirm_discard_changes", true},
+                      NameCase{"import_pdf_show", "import_pdf_show", true},
+                      NameCase{"open_display_window", "open_display_window", true},
+                      NameCase{"capital_first_letter", "Load_show", false},
+                      NameCase{"trailing_space", "load_show ", false}, NameCase{"cut_short", "load_sho", false},
+                      NameCase{"leading_space", " load_show", false}, NameCase{"upper_case", "LOAD_SHOW", false},
+                      NameCase{"empty", "", false}, NameCase{"one_letter_more", "open_display_windows", false}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // Through the shell's router, as the page sees it.
 struct RoutedCase {
+    const char* what;
     const char* name;
     const char* args;
     const char* label;
@@ -98,37 +103,45 @@ TEST_P(RoutedAnswers, AnswerAsThePageSeesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, RoutedAnswers,
     ::testing::Values(
-        RoutedCase{"Load_show", "{}", "main", std::unexpected(std::string("Command Load_show not found"))},
-        RoutedCase{"load_show ", "{}", "main", std::unexpected(std::string("Command load_show  not found"))},
-        RoutedCase{"load_sho", "{}", "main", std::unexpected(std::string("Command load_sho not found"))},
-        RoutedCase{"confirm_discard_changes", R"({"isDirty":false})", "main", std::string("true")},
-        RoutedCase{"confirm_discard_changes", R"({"isDirty":false})", "automation-1", std::string("true")},
-        RoutedCase{"save_show", "{}", "main",
+        RoutedCase{"capital_first_letter", "Load_show", "{}", "main",
+                   std::unexpected(std::string("Command Load_show not found"))},
+        RoutedCase{"trailing_space", "load_show ", "{}", "main",
+                   std::unexpected(std::string("Command load_show  not found"))},
+        RoutedCase{"cut_short", "load_sho", "{}", "main", std::unexpected(std::string("Command load_sho not found"))},
+        RoutedCase{"confirm_discard_changes_from_main", "confirm_discard_changes", R"({"isDirty":false})", "main",
+                   std::string("true")},
+        RoutedCase{"confirm_discard_changes_elsewhere", "confirm_discard_changes", R"({"isDirty":false})",
+                   "automation-1", std::string("true")},
+        RoutedCase{"save_show_without_its_show", "save_show", "{}", "main",
                    std::unexpected(std::string(
                        "invalid args `show` for command `save_show`: command save_show missing required key show"))},
-        RoutedCase{"load_show", R"({"path":null})", "main", std::string("null")},
-        RoutedCase{"load_show", "{}", "main", std::string("null")},
-        RoutedCase{"confirm_discard_changes", R"({"isDirty":false})", "live-display-3", std::string("true")},
-        RoutedCase{"app|name", "{}", "live-display-7", std::string("\"kivo\"")},
-        RoutedCase{"app|name", "{}", "automation-1",
+        RoutedCase{"load_show_with_null_path", "load_show", R"({"path":null})", "main", std::string("null")},
+        RoutedCase{"load_show_without_path", "load_show", "{}", "main", std::string("null")},
+        RoutedCase{"confirm_discard_changes_on_a_display", "confirm_discard_changes", R"({"isDirty":false})",
+                   "live-display-3", std::string("true")},
+        RoutedCase{"app_name_on_a_display", "app|name", "{}", "live-display-7", std::string("\"kivo\"")},
+        RoutedCase{"app_name_elsewhere", "app|name", "{}", "automation-1",
                    std::unexpected(std::string("Command app|name not allowed on window automation-1"))},
-        RoutedCase{"event|listen", R"({"event":"cue-fired","handler":1})", "automation-1",
+        RoutedCase{"event_listen_elsewhere", "event|listen", R"({"event":"cue-fired","handler":1})",
+                   "automation-1",
                    std::unexpected(std::string("Command event|listen not allowed on window automation-1"))},
-        RoutedCase{"window|set_title", R"({"title":"x"})", "main",
+        RoutedCase{"window_set_title_not_granted", "window|set_title", R"({"title":"x"})", "main",
                    std::unexpected(std::string("Command window|set_title not allowed on window main"))},
-        RoutedCase{"window|close", "{}", "live-display-1",
+        RoutedCase{"window_close_not_granted", "window|close", "{}", "live-display-1",
                    std::unexpected(std::string("Command window|close not allowed on window live-display-1"))},
-        RoutedCase{"window|create", "{}", "main",
+        RoutedCase{"window_create_not_granted", "window|create", "{}", "main",
                    std::unexpected(std::string("Command window|create not allowed on window main"))},
-        RoutedCase{"opener|open_path", R"({"path":"/"})", "main",
+        RoutedCase{"opener_open_path_not_granted", "opener|open_path", R"({"path":"/"})", "main",
                    std::unexpected(std::string("Command opener|open_path not allowed on window main"))},
-        RoutedCase{"opener|open_url", R"({"url":"file:///etc/passwd"})", "main",
+        RoutedCase{"opener_open_url_outside_its_scope", "opener|open_url", R"({"url":"file:///etc/passwd"})", "main",
                    std::unexpected(std::string("Not allowed to open url file:///etc/passwd"))},
-        RoutedCase{"window|title", "{}", "main", std::string("\"kivo\"")},
-        RoutedCase{"plugin|nothing", "{}", "main", std::unexpected(std::string("Command plugin|nothing not found"))},
-        RoutedCase{"event|emit", R"({"event":"bad name!"})", "main",
+        RoutedCase{"window_title", "window|title", "{}", "main", std::string("\"kivo\"")},
+        RoutedCase{"unknown_plugin", "plugin|nothing", "{}", "main",
+                   std::unexpected(std::string("Command plugin|nothing not found"))},
+        RoutedCase{"event_emit_with_a_bad_event_name", "event|emit", R"({"event":"bad name!"})", "main",
                    std::unexpected(std::string(
-                       "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."))}));
+                       "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."))}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // Raw bytes sent in place of the arguments fail each task command at its first key.
 struct BytesCase {
@@ -160,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, BytesPayload,
                          ::testing::Values(BytesCase{"load_show", "path"}, BytesCase{"save_show", "show"},
                                            BytesCase{"save_show_as", "show"},
                                            BytesCase{"confirm_discard_changes", "isDirty"},
-                                           BytesCase{"import_pdf_show", "path"}));
+                                           BytesCase{"import_pdf_show", "path"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The import's progress reaches the windows with its keys in the record's order.
 TEST(Dispatch, ImportProgressKeepsItsKeysInOrder) {
@@ -214,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsTextCase{"confirm_discard_changes", R"({"a":1} x)",
                      "invalid args `isDirty` for command `confirm_discard_changes`: trailing characters at line 1 column 9"},
         ArgsTextCase{"import_pdf_show", "nul",
-                     "invalid args `path` for command `import_pdf_show`: EOF while parsing a value at line 1 column 4"}));
+                     "invalid args `path` for command `import_pdf_show`: EOF while parsing a value at line 1 column 4"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A dialog service that breaks: the command's body ends by an exception instead of answering.
 class BrokenDialogs final : public dialogs::DialogService {
@@ -269,10 +284,11 @@ TEST_P(ThrowingTask, AnswersThePageExactlyOnceWithTheRuntimesText) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, ThrowingTask,
     ::testing::Values(
-        ThrowCase{"std exception", [] { throw std::runtime_error("the \"dialog\" broke\n"); },
+        ThrowCase{"std_exception", [] { throw std::runtime_error("the \"dialog\" broke\n"); },
                   R"( with message "the \\"dialog\\" broke\\n")"},
         ThrowCase{"bad_alloc", [] { throw std::bad_alloc(); }, R"( with message "std::bad_alloc")"},
-        ThrowCase{"not an exception class", [] { throw 42; }, ""}));
+        ThrowCase{"not_an_exception_class", [] { throw 42; }, ""}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ConfirmDiscardChanges, WrongTypeFailsWithTheReadersReason) {
     FakeApp app;
