@@ -1,15 +1,16 @@
 #pragma once
 // Helpers shared by the import and OCR tests: a temporary folder that the PDFium cache
-// points into, and a sink that records progress events.
+// points into, whole files, and a sink that records progress events.
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "test_files.hpp"
 
 namespace kivo::testing_support {
 
@@ -17,16 +18,6 @@ inline std::filesystem::path make_temp_folder(const std::string& tag) {
     std::string pattern = (std::filesystem::temp_directory_path() / ("kivo-" + tag + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) std::abort();
     return pattern;
-}
-
-inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Every event as "name phase current/total", in the order the worker sent them.

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <span>
@@ -14,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_files.hpp"
 #include "test_names.hpp"
 
 #include "shell/hosting.hpp"
@@ -126,8 +126,7 @@ TEST(Hosting, DefaultIconIsTheArtworkAt32By32) {
 }
 
 std::string icon_file(const std::string& name) {
-    std::ifstream in(std::string(KIVO_SHELL_SOURCE_DIR) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testing_support::read_file(std::filesystem::path(KIVO_SHELL_SOURCE_DIR) / name);
 }
 
 std::uint32_t big_endian(std::string_view bytes, std::size_t at) {

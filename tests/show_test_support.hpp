@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers of the show-file tests: a scratch folder per test and whole-file reading.
+// Small helpers of the show-file tests: a scratch folder per test, whole files and a
+// file-size limit.
 
 #include <dirent.h>
 #include <signal.h>
@@ -9,11 +10,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "test_files.hpp"
 
 namespace kivo::testing_support {
 
@@ -44,17 +45,6 @@ public:
 private:
     std::string path_;
 };
-
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // Runs `work` under a file-size limit of `limit` bytes, so that a write past it fails part-way
 // with EFBIG instead of a signal; the limit and the signal's handling are restored after.
