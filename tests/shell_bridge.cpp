@@ -6,7 +6,6 @@
 #include <future>
 #include <regex>
 #include <stdexcept>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -178,20 +177,30 @@ TEST(PageScript, CarriesKeyAndLabelThenThePluginsInOrder) {
 }
 
 TEST(Runtime, TasksRunConcurrentlyAndBlockingWorkAnswers) {
-    std::atomic<int> running{0};
-    std::promise<void> both;
-    auto together = both.get_future().share();
-    std::atomic<int> met{0};
+    // Shared with the tasks, which may outlive a failed test; each waits a bounded time, so
+    // neither they nor the test hang when the other task never starts.
+    struct Meeting {
+        std::atomic<int> running{0};
+        std::promise<void> both;
+        std::shared_future<void> together = both.get_future().share();
+        std::atomic<int> met{0};
+        std::promise<void> done;
+    };
+    auto meeting = std::make_shared<Meeting>();
+    auto all_met = meeting->done.get_future();
     for (int i = 0; i < 2; ++i)
-        runtime::spawn([&] {
-            if (++running == 2) both.set_value();
-            together.wait();
-            ++met;
+        runtime::spawn([meeting] {
+            if (++meeting->running == 2) meeting->both.set_value();
+            if (meeting->together.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return;
+            if (++meeting->met == 2) meeting->done.set_value();
         });
-    EXPECT_EQ(together.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(meeting->together.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the two tasks never ran at the same time";
     auto value = runtime::spawn_blocking([] { return 42; });
+    ASSERT_EQ(value.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the blocking work never answered";
     EXPECT_EQ(value.get(), 42);
-    while (met.load() < 2) std::this_thread::yield();
+    EXPECT_EQ(all_met.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "only " << meeting->met.load() << " of the two tasks went on after meeting";
 }
 
 TEST(Runtime, AJobThatThrowsLeavesItsThreadWorking) {

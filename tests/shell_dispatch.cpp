@@ -1,6 +1,7 @@
 // The command dispatcher and the display windows, without a display.
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <regex>
 #include <stdexcept>
@@ -350,9 +351,9 @@ TEST(Dispatch, TaskCommandAnswersAfterTheDispatcherReturned) {
 TEST(DisplayWindows, NumbersGrowAndAFailedWindowLeavesAGap) {
     FakeApp app;
     dialogs::ScriptedDialogs dialogs;
-    const std::uint32_t first = DISPLAY_WINDOW_COUNTER.load();  // 1 when this test runs alone
-    // ctest runs each test in a process of its own, where nothing has opened a window yet.
-    if (::testing::UnitTest::GetInstance()->test_to_run_count() == 1) EXPECT_EQ(first, 1u);
+    // Other tests of this process may have opened windows before; the first of a process is
+    // checked on its own below.
+    const std::uint32_t first = DISPLAY_WINDOW_COUNTER.load();
     auto label = [&](std::uint32_t offset) { return fmt::format("\"live-display-{}\"", first + offset); };
     std::vector<webview::Answer> answers;
     for (bool refuse : {false, false, true, false}) {
@@ -381,6 +382,22 @@ TEST(DisplayWindows, NumbersGrowAndAFailedWindowLeavesAGap) {
     EXPECT_EQ(settings.background, "#000000");
     EXPECT_FALSE(settings.focus_on_map);
     EXPECT_FALSE(settings.ask_before_close);
+}
+
+// The child runs this test afresh in a process of its own, where nothing has opened a window.
+TEST(DisplayWindowsDeathTest, TheFirstOfAProcessIsLiveDisplay1) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FakeApp app;
+            dialogs::ScriptedDialogs dialogs;
+            const std::uint32_t before = DISPLAY_WINDOW_COUNTER.load();
+            auto pending = make_call("open_display_window", "{}", &app);
+            dispatch_command(pending.call, dialogs);
+            std::fprintf(stderr, "%u %s\n", before, shown(pending.answer.get()).c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^1 value \"live-display-1\"\n$");
 }
 
 TEST(DisplayWindows, WithoutTheApplicationHandleTheCounterStays) {
