@@ -1,11 +1,19 @@
 // Window patterns, the resolved grants of the hosting configuration and the opener's scope.
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "test_names.hpp"
 
+#include "platform/webview/builder.hpp"
+#include "platform/webview/events.hpp"
 #include "platform/webview/plugins.hpp"
+#include "platform/webview/router.hpp"
 #include "shell/hosting.hpp"
+#include "shell_fakes.hpp"
 
 namespace kivo {
 namespace {
@@ -95,7 +103,85 @@ TEST(Grants, CatalogueHasAnAllowAndADenyForEveryCommand) {
     }
     // Two of the allows (ask, confirm) name the message command a second time.
     EXPECT_EQ(allows, denies + 2);
-    EXPECT_EQ(denies, 38u);
+}
+
+// A capability that grants a command and also its deny- permission leaves the command refused.
+TEST(Grants, EveryDenyRefusesItsCommandBesideItsAllow) {
+    const auto catalogue = webview::permission_catalogue();
+    for (const auto& p : catalogue) {
+        if (p.id.find(":deny-") == std::string_view::npos) continue;
+        ASSERT_EQ(p.deny.size(), 1u) << p.id;
+        std::string allow_id(p.id);
+        allow_id.replace(allow_id.find(":deny-"), 6, ":allow-");
+        const webview::Capability allowed{"allowed", {"main"}, {allow_id}};
+        const webview::Capability both{"both", {"main"}, {allow_id, std::string(p.id)}};
+        EXPECT_TRUE(webview::resolve_grants(catalogue, {&allowed, 1}).allows(p.deny[0], "main")) << allow_id;
+        EXPECT_FALSE(webview::resolve_grants(catalogue, {&both, 1}).allows(p.deny[0], "main")) << p.id;
+    }
+}
+
+// The shell's commands that the configuration grants no window: the page hears why.
+struct RefusedCase {
+    const char* command;
+    const char* message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.command; }
+
+class Refused : public ::testing::TestWithParam<RefusedCase> {};
+
+webview::Answer route_from_main(const std::string& command) {
+    testing::FakeApp app;
+    app.host = build_app_context({});
+    auto builder = webview::AppBuilder::with_defaults();
+    if (!builder) return std::unexpected(std::string("no application builder"));
+    builder->plugin(webview::opener_plugin());
+    webview::EventBus bus;
+    webview::Router router(*builder, app.host, bus);
+    auto pending = testing::make_call(command, "{}", &app);
+    router.route(builder->invocation_key(), std::move(pending.call));
+    return pending.answer.get();
+}
+
+TEST_P(Refused, ToTheMainWindowWithTheCommandsName) {
+    EXPECT_EQ(testing::shown(route_from_main(GetParam().command)),
+              testing::shown(webview::Answer(std::unexpected(std::string(GetParam().message)))));
+}
+
+const RefusedCase REFUSED[] = {
+    {"app|hide", "Command app|hide not allowed on window main"},
+    {"app|show", "Command app|show not allowed on window main"},
+    {"opener|open_path", "Command opener|open_path not allowed on window main"},
+    {"webview|create_webview", "Command webview|create_webview not allowed on window main"},
+    {"webview|webview_close", "Command webview|webview_close not allowed on window main"},
+    {"window|close", "Command window|close not allowed on window main"},
+    {"window|create", "Command window|create not allowed on window main"},
+    {"window|hide", "Command window|hide not allowed on window main"},
+    {"window|maximize", "Command window|maximize not allowed on window main"},
+    {"window|minimize", "Command window|minimize not allowed on window main"},
+    {"window|set_focus", "Command window|set_focus not allowed on window main"},
+    {"window|set_fullscreen", "Command window|set_fullscreen not allowed on window main"},
+    {"window|set_size", "Command window|set_size not allowed on window main"},
+    {"window|set_title", "Command window|set_title not allowed on window main"},
+    {"window|show", "Command window|show not allowed on window main"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, Refused, ::testing::ValuesIn(REFUSED), [](const auto& info) {
+    std::string name = info.param.command;
+    std::replace(name.begin(), name.end(), '|', '_');
+    return name;
+});
+
+// Every command the shell knows is either granted or in the table above, so a new one is
+// answered as a choice someone made.
+TEST(Grants, EveryCommandOfTheCatalogueIsGrantedOrRefused) {
+    const auto config = build_app_context({});
+    for (const auto& p : webview::permission_catalogue())
+        for (auto command : p.deny) {
+            const bool refused = std::any_of(std::begin(REFUSED), std::end(REFUSED),
+                                             [&](const RefusedCase& c) { return c.command == command; });
+            EXPECT_NE(config.grants.allows(command, "main"), refused) << command;
+        }
 }
 
 struct UrlCase {
