@@ -1,11 +1,11 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { cue, renderEditor, section, store } from "@/screens/testing";
+import { cue, renderEditor, section, store } from "@/test/editor";
 import type { Show } from "@/store/show";
 import { fakeShell } from "@/test/fakePlatform";
 import { scrollWindowTo } from "@/test/layout";
 
-vi.mock("@/about/data", async () => (await import("@/about/fakeBuildData")).fakeBuildData);
+vi.mock("@/about/data", async () => (await import("@/test/fakeBuildData")).fakeBuildData);
 
 const show = (...sections: Show["sections"]): Show => ({ title: "Hamlet", description: "A play", sections });
 const editor = () => within(document.querySelector('[data-slot="show-editor"]') as HTMLElement);

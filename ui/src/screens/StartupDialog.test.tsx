@@ -2,10 +2,10 @@ import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import App from "@/App";
-import { store } from "@/screens/testing";
+import { store } from "@/test/editor";
 import { deferred, fakeShell } from "@/test/fakePlatform";
 
-vi.mock("@/about/data", async () => (await import("@/about/fakeBuildData")).fakeBuildData);
+vi.mock("@/about/data", async () => (await import("@/test/fakeBuildData")).fakeBuildData);
 
 const startDialog = () => screen.queryByRole("dialog", { name: "Welcome to kivo" });
 const emptyScreen = () => screen.queryByRole("region", { name: "Start a new show" });

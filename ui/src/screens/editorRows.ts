@@ -1,5 +1,5 @@
 import type { Cue, Section } from "@/store/show";
-import { keysById } from "@/screens/keys";
+import { keysById } from "@/screens/recordKeys";
 
 /**
  * The editor as one column of rows, so that only the rows in view need drawing: per section,

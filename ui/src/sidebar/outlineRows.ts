@@ -1,4 +1,4 @@
-import { keysById } from "@/screens/keys";
+import { keysById } from "@/screens/recordKeys";
 import type { OutlineItem } from "@/sidebar/sidebarTree";
 
 /** An outline entry in its place; `key` tells it apart from its siblings. */

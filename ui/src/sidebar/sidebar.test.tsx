@@ -1,12 +1,12 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { cue, renderEditor, section, store } from "@/screens/testing";
+import { cue, renderEditor, section, store } from "@/test/editor";
 import type { Show } from "@/store/show";
 import { useSidebar } from "@/sidebar/SidebarProvider";
 import { fakeShell } from "@/test/fakePlatform";
 import { scrollListToEnd } from "@/test/layout";
 
-vi.mock("@/about/data", async () => (await import("@/about/fakeBuildData")).fakeBuildData);
+vi.mock("@/about/data", async () => (await import("@/test/fakeBuildData")).fakeBuildData);
 
 const show = (...sections: Show["sections"]): Show => ({ title: "Hamlet", description: "", sections });
 const sidebar = () => document.querySelector('[data-slot="sidebar"]') as HTMLElement;
