@@ -12,13 +12,6 @@ using kivo::testing_support::test_name;
 
 using kivo::TextParseConfig;
 
-TEST(TextParseConfigDefaults, Are140And40AndSemicolonColonEmDashComma) {
-    const TextParseConfig config;
-    EXPECT_EQ(config.max_cue_length, 140U);
-    EXPECT_EQ(config.min_cue_length, 40U);
-    EXPECT_EQ(config.split_punctuation, (std::vector<char32_t>{U';', U':', U'\u2014', U','}));
-}
-
 struct Accepted {
     std::string json;
     TextParseConfig config;

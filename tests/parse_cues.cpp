@@ -167,6 +167,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {"abcdefghijklmnopqrstuvwxyz,", "abcdefghijklmnopq rest"}}),
     [](const auto& info) { return info.param.name; });
 
+// The default marks, each alone in a sentence too long for one cue of the default length.
+struct MarkCase {
+    std::string name;
+    std::string mark;
+};
+
+class DefaultMarks : public testing::TestWithParam<MarkCase> {};
+
+TEST_P(DefaultMarks, CutALongSentenceAfterThem) {
+    const std::string sentence = words(60, 'a') + GetParam().mark + " " + words(100, 'b');
+    EXPECT_EQ(flush(sentence), (std::vector<std::string>{words(60, 'a') + GetParam().mark, words(100, 'b')}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, DefaultMarks,
+                         testing::Values(MarkCase{"semicolon", ";"}, MarkCase{"colon", ":"},
+                                         MarkCase{"em_dash", "\u2014"}, MarkCase{"comma", ","}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST(CueCutting, TenShortSentencesMakeOneCueOf109Characters) {
     const auto cues = flush(ten_sentences);
     ASSERT_EQ(cues.size(), 1U);
