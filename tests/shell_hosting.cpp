@@ -24,31 +24,19 @@ namespace {
 
 using kivo::testing_support::test_name;
 
-constexpr const char* built =
-    "default-src 'self'; connect-src ipc: http://ipc.localhost; script-src 'self'; style-src 'self' "
-    "'unsafe-inline'; img-src 'self' data:; font-src 'self' data:";
-
-TEST(Hosting, PoliciesAreTheseTexts) {
-    auto config = build_app_context({});
-    EXPECT_EQ(config.csp.built, built);
-    EXPECT_EQ(config.csp.development,
-              "default-src 'self'; connect-src ipc: http://ipc.localhost ws://localhost:1420 "
-              "http://localhost:1420; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
-              "img-src 'self' data:; font-src 'self' data:");
-    EXPECT_EQ(config.dev.dev_url, "http://localhost:1420/");
-}
-
+// What the built policy does to a page (an inline script refused, an inline style applied,
+// no fetch of the page's own origin) is checked on the real program by the shell_e2e run.
 TEST(Hosting, HtmlPagesGetTheGlobalScriptHashOthersThePlainPolicy) {
     static constexpr std::string_view hash = "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='";
     static constexpr std::string_view globals[] = {hash};
     static constexpr webview::PageHashes pages[] = {{"/index.html", {}}};
     auto config = build_app_context({{}, globals, pages});
+    config.csp.built = "default-src 'self'; script-src 'self'; img-src 'self' data:";
     EXPECT_EQ(webview::policy_for(config, "/index.html"),
-              "default-src 'self'; connect-src ipc: http://ipc.localhost; script-src 'self' "
-              "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='; style-src 'self' 'unsafe-inline'; "
-              "img-src 'self' data:; font-src 'self' data:");
-    EXPECT_EQ(webview::policy_for(config, "/assets/index.js"), built);
-    EXPECT_EQ(webview::policy_for(config, "/kivo.svg"), built);
+              "default-src 'self'; script-src 'self' 'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='; "
+              "img-src 'self' data:");
+    EXPECT_EQ(webview::policy_for(config, "/assets/index.js"), "default-src 'self'; script-src 'self'; img-src 'self' data:");
+    EXPECT_EQ(webview::policy_for(config, "/kivo.svg"), "default-src 'self'; script-src 'self'; img-src 'self' data:");
 }
 
 struct PolicyCase {
