@@ -27,6 +27,10 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// Blocks come from malloc above, so free is their match; GCC cannot see that through
+// the replaced operator new and warns at every inlined delete.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* block) noexcept {
     std::free(block);
 }
@@ -34,6 +38,7 @@ void operator delete(void* block) noexcept {
 void operator delete(void* block, std::size_t) noexcept {
     std::free(block);
 }
+#pragma GCC diagnostic pop
 
 namespace kivo {
 namespace {

@@ -208,7 +208,9 @@ TEST(PageAssets, EveryEntryDecompressesToItsSizeAndIsReferencedByName) {
         ASSERT_TRUE(bytes) << asset.path;
         EXPECT_EQ(bytes->size(), asset.size) << asset.path;
         EXPECT_TRUE(asset.path.starts_with("/")) << asset.path;
-        if (asset.path.ends_with(".js")) EXPECT_NE(html->find(asset.path.substr(1)), std::string::npos) << asset.path;
+        if (asset.path.ends_with(".js")) {
+            EXPECT_NE(html->find(asset.path.substr(1)), std::string::npos) << asset.path;
+        }
     }
     EXPECT_TRUE(std::is_sorted(table.entries.begin(), table.entries.end(),
                                [](const auto& a, const auto& b) { return a.path < b.path; }));

@@ -264,7 +264,9 @@ TEST_P(SaveShowAsReplacing, AsksBeforeReplacingAFileThatTheExtensionRuleChose) {
 
     ASSERT_TRUE(saved.has_value()) << saved.error();
     EXPECT_EQ(saved->has_value(), c.saved);
-    if (c.saved) EXPECT_EQ(**saved, folder.file("Hamlet.kivo"));
+    if (c.saved) {
+        EXPECT_EQ(**saved, folder.file("Hamlet.kivo"));
+    }
     std::vector<std::string> shown{save_line("New.kivo")};
     if (c.asked) shown.push_back(REPLACE_LINE);
     EXPECT_EQ(dialogs.shown(), shown);

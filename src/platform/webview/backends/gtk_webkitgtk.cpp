@@ -486,8 +486,11 @@ private:
             app->main_handed_out = true;
             if (Window* main = app->find("main")) return main->view;
         }
-        WindowSpec settings{.label = fmt::format("automation-{}", ++app->automation_windows),
-                        .title = "Automation", .width = 800, .height = 600};
+        WindowSpec settings;
+        settings.label = fmt::format("automation-{}", ++app->automation_windows);
+        settings.title = "Automation";
+        settings.width = 800;
+        settings.height = 600;
         return app->make_window(settings)->view;
     }
 
