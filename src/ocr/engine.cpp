@@ -32,8 +32,11 @@ thread_local Tesseract thread_tesseract{nullptr, end_tesseract};
 std::expected<Tesseract, std::string> load_recognition_model(std::span<const std::byte> model) {
     limit_tesseract_threads();
     Tesseract api{new tesseract::TessBaseAPI, end_tesseract};
-    // Tesseract reports its troubles on its debug output; the program writes no log.
-    api->SetVariable("debug_file", "/dev/null");
+    // Tesseract reports its troubles on its debug output; the program writes no log. The
+    // setting is process-wide whichever instance makes it, so it is made once, by the first
+    // instance, and never while other threads' instances are reading it.
+    static std::once_flag quiet;
+    std::call_once(quiet, [&] { api->SetVariable("debug_file", "/dev/null"); });
     const int status = api->Init(reinterpret_cast<const char*>(model.data()),
                                  static_cast<int>(model.size()), "eng",
                                  tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr,
