@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"exponent_right_after_the_point", "1.e5", "invalid number at line 1 column 3"},
         BadText{"no_digit_in_the_exponent", "1e", "EOF while parsing a value at line 1 column 3"},
         BadText{"number_out_of_range", "1e400", "number out of range at line 1 column 1"},
+        BadText{"exponent_at_the_largest_long", "[1e0009223372036854775807]",
+                "number out of range at line 1 column 2"},
         BadText{"double_comma_on_line_3", "{\n  \"a\": [1,\n  2,,]\n}", "expected value at line 3 column 5"},
         BadText{"form_feed_is_no_white_space", "\f1", "expected value at line 1 column 1"}),
     [](const auto& info) { return info.param.name; });

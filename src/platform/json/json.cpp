@@ -1,5 +1,6 @@
 #include "platform/json/json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -298,6 +299,8 @@ bool Lexer::read_number(Number& out) {
             const bool negative_exponent = *e == '-';
             if (*e == '+' || *e == '-') ++e;
             if (std::from_chars(e, last, exponent).ec != std::errc()) exponent = 1L << 40;
+            // Far beyond any digit count, and small enough that adding the digits cannot overflow.
+            exponent = std::min(exponent, 1L << 40);
             if (negative_exponent) exponent = -exponent;
         }
         if (first_nonzero >= 0 && integer_digits - first_nonzero + exponent > 0)
