@@ -35,6 +35,7 @@
 #include <poppler/cpp/poppler-page.h>
 
 #include "import_fixtures.hpp"
+#include "ocr_text.hpp"
 #include "ocr/engine.hpp"
 #include "ocr/image.hpp"
 #include "ocr/pdfium.hpp"

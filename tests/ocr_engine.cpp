@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "import_fixtures.hpp"
+#include "ocr_text.hpp"
 
 namespace kivo::ocr {
 namespace {

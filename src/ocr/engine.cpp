@@ -183,15 +183,4 @@ std::expected<RecognisedPage, std::string> recognize_page_lines(const PageImage&
     }
 }
 
-std::expected<std::string, std::string> recognize_page_text(const PageImage& image) {
-    auto page = recognize_page_lines(image);
-    if (!page) return std::unexpected(std::move(page.error()));
-    std::string text;
-    for (const auto& line : page->lines) {
-        if (!text.empty()) text.push_back('\n');
-        text += line.text;
-    }
-    return text;
-}
-
 }  // namespace kivo::ocr

@@ -53,10 +53,6 @@ struct RecognisedPage {
 // The page's lines with where they stand, or a message. Safe to call from many threads at once.
 std::expected<RecognisedPage, std::string> recognize_page_lines(const PageImage& image);
 
-// The recognised lines of the page joined with "\n" (no newline after the last), or a
-// message. Safe to call from many threads at once.
-std::expected<std::string, std::string> recognize_page_text(const PageImage& image);
-
 }  // namespace kivo::ocr
 
 namespace kivo::embedded {
