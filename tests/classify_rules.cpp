@@ -1,6 +1,7 @@
 #include "classify/rules.hpp"
 
 #include "classify/pattern.hpp"
+#include "platform/text/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -18,7 +20,6 @@ using kivo::testing_support::test_name;
 
 using kivo::classify::ClassifiedLine;
 using kivo::classify::classify_line;
-using kivo::classify::classify_lines;
 using kivo::classify::heading_kind;
 using kivo::classify::HeadingKind;
 using kivo::classify::LineKind;
@@ -28,6 +29,14 @@ constexpr LineKind H = LineKind::Heading;
 constexpr LineKind S = LineKind::StageDirection;
 constexpr LineKind D = LineKind::Dialogue;
 constexpr LineKind I = LineKind::Ignored;
+
+// A text's lines classified one by one, as the script parser reads them.
+std::vector<ClassifiedLine> classify_lines(std::string_view text) {
+    std::vector<ClassifiedLine> lines;
+    kivo::text::LineReader reader(text);
+    for (std::string_view line; reader.next(line);) lines.push_back(classify_line(line));
+    return lines;
+}
 
 struct LineCase {
     std::string line;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/text/text.hpp"
+
 namespace kivo::classify {
 namespace {
 
@@ -164,15 +166,6 @@ ClassifiedLine classify_line(std::string_view line) {
     const ValidText valid(line);
     const ClassifiedView view = classify_valid_line(valid.view);
     return {std::string(view.text), view.confidence, view.kind};
-}
-
-void ClassifiedLines::iterator::advance() {
-    std::string_view line;
-    if (reader_.next(line)) {
-        current_ = classify_line(line);
-    } else {
-        done_ = true;
-    }
 }
 
 }  // namespace kivo::classify

@@ -4,12 +4,9 @@
 // line depends on that line alone; the only shared state is the compiled patterns.
 
 #include <cstdint>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/text/text.hpp"
 
 namespace kivo::classify {
 
@@ -48,42 +45,5 @@ ClassifiedLine uncertain_dialogue(std::string_view trimmed_line);
 ClassifiedLine classify_line(std::string_view line);
 // classify_line for a line already known to be valid UTF-8: no check, no copy.
 ClassifiedView classify_valid_line(std::string_view line);
-
-// Yields the classified lines of a text lazily, one per line, without copying the text.
-class ClassifiedLines {
-public:
-    class iterator {
-    public:
-        using value_type = ClassifiedLine;
-        using difference_type = std::ptrdiff_t;
-        iterator() = default;
-        ClassifiedLine& operator*() { return current_; }
-        const ClassifiedLine& operator*() const { return current_; }
-        const ClassifiedLine* operator->() const { return &current_; }
-        iterator& operator++() {
-            advance();
-            return *this;
-        }
-        void operator++(int) { advance(); }
-        bool operator==(std::default_sentinel_t) const { return done_; }
-
-    private:
-        friend class ClassifiedLines;
-        explicit iterator(std::string_view text) : reader_(text), done_(false) { advance(); }
-        void advance();
-        text::LineReader reader_{std::string_view{}};
-        ClassifiedLine current_;
-        bool done_ = true;
-    };
-
-    explicit ClassifiedLines(std::string_view text) : text_(text) {}
-    iterator begin() const { return iterator(text_); }
-    std::default_sentinel_t end() const { return {}; }
-
-private:
-    std::string_view text_;
-};
-
-inline ClassifiedLines classify_lines(std::string_view text) { return ClassifiedLines(text); }
 
 }  // namespace kivo::classify
