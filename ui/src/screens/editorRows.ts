@@ -84,10 +84,6 @@ function rowIn(segment: EditorSegment, index: number): EditorRow {
   return position < cues.length ? { kind: "cue", segment, cue: cues[position], position } : { kind: "insert", segment };
 }
 
-export function editorRowAt(rows: EditorRows, index: number): EditorRow {
-  return rowIn(rows.segments[segmentIndexOf(rows.segments, index)], index);
-}
-
 /** The segment that holds row `index`, remembering the last one: rows are mostly asked in order. */
 function segmentFinder(rows: EditorRows): (index: number) => EditorSegment {
   const { segments } = rows;
@@ -101,8 +97,8 @@ function segmentFinder(rows: EditorRows): (index: number) => EditorSegment {
 }
 
 /**
- * Finds rows by number like `editorRowAt`, but remembers the last segment: the list asks for
- * every row in order whenever it lays the column out, and then each answer is found at once.
+ * Finds rows by number, remembering the last segment: the list asks for every row in order
+ * whenever it lays the column out, and then each answer is found at once.
  */
 export function rowReader(rows: EditorRows): (index: number) => EditorRow {
   const segmentAt = segmentFinder(rows);
@@ -183,11 +179,6 @@ export function cueKeys(cues: readonly Cue[]): string[] {
     cueKeyLists.set(cues, keys);
   }
   return keys;
-}
-
-/** The section whose title, cue or insert row this is. */
-export function rowSection(row: EditorRow): Section {
-  return row.segment.chain[row.segment.chain.length - 1].section;
 }
 
 /** A row as drawn: with its number in the column, which the list measures it by. */
