@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +35,7 @@
 
 #include "import_fixtures.hpp"
 #include "ocr_text.hpp"
+#include "test_files.hpp"
 #include "ocr/engine.hpp"
 #include "ocr/image.hpp"
 #include "ocr/pdfium.hpp"
@@ -46,14 +46,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+// A file that cannot be read or written ends the run with its path, not with a figure for
+// nothing.
+using kivo::testing_support::read_file;
+using kivo::testing_support::write_file;
 
 double load_average() {
     double one = -1;

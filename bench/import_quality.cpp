@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -29,17 +28,16 @@
 #include "shell/import.hpp"
 #include "show/parse.hpp"
 #include "show/show_json.hpp"
+#include "test_files.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+// A file that cannot be read or written ends the run with its path, not with a figure for
+// nothing.
+using kivo::testing_support::read_file;
+using kivo::testing_support::write_file;
 
 std::string quoted(const fs::path& path) {
     std::string out = "'";
