@@ -20,17 +20,31 @@ std::expected<Show, std::string> run_import_task(std::function<std::expected<Sho
     // Numbered by the runtime, like every other task, so a failure never names the number
     // of another task of the run.
     const std::uint64_t task = runtime::next_task_number();
+    const auto failed = [task] {
+        return std::unexpected(
+            fmt::format("PDF import task failed: {}", runtime::panic_text(task, std::current_exception())));
+    };
+    // A worker that throws is put into words on its own thread, so the exception never passes
+    // to another one: the count of its holders that libstdc++ keeps is out of ThreadSanitizer's
+    // sight, and the last holder on the other side would free it unseen.
+    auto guarded = [work = std::move(work), failed]() -> std::expected<Show, std::string> {
+        try {
+            return work();
+        } catch (...) {
+            return failed();
+        }
+    };
     std::future<std::expected<Show, std::string>> done;
     try {
-        done = runtime::spawn_blocking(std::move(work));
+        done = runtime::spawn_blocking(std::move(guarded));
     } catch (const std::system_error& e) {
         return std::unexpected(fmt::format("PDF import task failed: OS can't spawn worker thread: {}", e.what()));
     }
     try {
         return done.get();
     } catch (...) {
-        return std::unexpected(
-            fmt::format("PDF import task failed: {}", runtime::panic_text(task, std::current_exception())));
+        // Only when the worker's own words could not be made (no memory left for them).
+        return failed();
     }
 }
 

@@ -174,6 +174,10 @@ private:
         if (waited_) return;
         waited_ = true;
         group_.wait();
+        // The last step of every page's task is taken under this lock, so taking it here
+        // orders what the tasks wrote before what this thread reads, in a way that
+        // ThreadSanitizer sees: the pool's own hand-back happens in uninstrumented code.
+        std::lock_guard lock(slots_lock_);
     }
 
     static std::string out_of_memory(std::size_t index) {

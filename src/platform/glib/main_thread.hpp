@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include <glib.h>
 
@@ -51,23 +52,35 @@ T call_on_main(std::function<void(std::function<void(T)>)> start) {
         g_main_loop_unref(loop);
         return std::move(*result);
     }
+    // The outcome, an exception included, is handed over as a value that this thread moves
+    // out: the main thread keeps no hold on an exception it hands over, so it is freed here,
+    // where it is read. (The count of an exception's holders is kept inside libstdc++, out of
+    // ThreadSanitizer's sight; a free on the other thread would look like a race.)
+    using Outcome = std::variant<T, std::exception_ptr>;
     struct Waiting {
-        std::promise<T> promise;
+        std::promise<Outcome> promise;
         std::atomic<bool> answered = false;
     };
     auto waiting = std::make_shared<Waiting>();
     auto answer = waiting->promise.get_future();
     post_to_main([start = std::move(start), waiting] {
         // Only the first outcome counts: `start` may throw after it has answered.
+        std::exception_ptr failure;
         try {
             start([waiting](T value) {
-                if (!waiting->answered.exchange(true)) waiting->promise.set_value(std::move(value));
+                if (!waiting->answered.exchange(true))
+                    waiting->promise.set_value(Outcome(std::in_place_index<0>, std::move(value)));
             });
         } catch (...) {
-            if (!waiting->answered.exchange(true)) waiting->promise.set_exception(std::current_exception());
+            failure = std::current_exception();
         }
+        // Handed over after the catch has let go of it.
+        if (failure && !waiting->answered.exchange(true))
+            waiting->promise.set_value(Outcome(std::in_place_index<1>, std::move(failure)));
     });
-    return answer.get();
+    Outcome outcome = answer.get();
+    if (auto* failure = std::get_if<std::exception_ptr>(&outcome)) std::rethrow_exception(std::move(*failure));
+    return std::get<T>(std::move(outcome));
 }
 
 }  // namespace kivo::glib
