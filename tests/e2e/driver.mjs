@@ -140,7 +140,7 @@ export const switchTo = (handle) => wd('POST', `/session/${session}/window`, { h
 export const windowHandles = () => wd('GET', `/session/${session}/window/handles`);
 
 /** Key presses through the driver, delivered to the current window like the operator's. */
-export const WD_KEYS = { space: '\uE00D', escape: '\uE00C', arrowUp: '\uE013', arrowDown: '\uE015', control: '\uE009' };
+export const WD_KEYS = { space: '\uE00D', escape: '\uE00C', arrowUp: '\uE013', arrowDown: '\uE015', control: '\uE009', tab: '\uE004' };
 export function pressKeys(...chords) {
   const actions = [];
   for (const chord of chords) {

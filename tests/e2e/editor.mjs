@@ -15,7 +15,9 @@ import {
   check, clickButton, clickXPath, expectEqual, movePointerTo, pressKeys, run, runChecks, session, settled, startDriver,
   startSession, startXvfb, waitFor, wd, WD_KEYS, windowScreenshot,
 } from './driver.mjs';
-import { has, textContrast } from './pages.mjs';
+import {
+  expectButtonKindsReadAndDiffer, expectOverlayCoversPage, expectReadable, has, hoverOver, paintedBehind, textContrast,
+} from './pages.mjs';
 
 const program = path.resolve(process.argv[2] ?? '');
 const invoke = path.resolve(process.argv[3] ?? '');
@@ -73,6 +75,13 @@ async function main() {
     expectEqual(await run('return document.activeElement.textContent'), 'New Show', 'first focus');
   });
 
+  await check('the start dialog reads clearly over a dimmed page; its buttons differ by kind', async () => {
+    await expectOverlayCoversPage();
+    await expectReadable('[data-slot="dialog-title"]');
+    await expectReadable('[data-slot="dialog-description"]');
+    await expectButtonKindsReadAndDiffer('[role="dialog"]', ['default', 'outline']);
+  });
+
   await check('"New Show" shows the editor with "Scene 1" and its cue', async () => {
     await clickButton('New Show');
     await waitFor('the editor', () => has('[data-slot="show-editor"]'));
@@ -108,10 +117,28 @@ async function main() {
     await windowScreenshot(artifacts, 'editor');
   });
 
-  await check('after "Remove cue?" and Cancel no tooltip stays, and a tooltip lets the pointer through', async () => {
+  await check('the editor\'s buttons read clearly and differ by kind; a disabled one is dimmed', async () => {
+    await settled();
+    await expectButtonKindsReadAndDiffer('[data-slot="show-editor"]', ['default', 'destructive', 'outline']);
+    // Scene 1 holds a cue, so it may have no child scene; the button that adds a cue may be pressed.
+    const opacity = (label) =>
+      run(`return getComputedStyle(document.querySelector('[aria-label=${JSON.stringify(label)}]')).opacity;`);
+    const [disabled, enabled] = [await opacity('Add child scene to Scene 1'), await opacity('Insert cue at position 0')];
+    if (!(Number(disabled) < Number(enabled))) {
+      throw new Error(`a disabled button at opacity ${disabled} beside an enabled one at ${enabled}`);
+    }
+  });
+
+  await check('"Remove cue?" reads clearly over a dimmed page; after Cancel no tooltip stays, and a tooltip reads clearly and lets the pointer through', async () => {
     const remove = '//section[@aria-label="Scene 2"]//button[@aria-label="Remove cue"]';
     await clickXPath(remove);
     await waitFor('the question', () => has('[role="alertdialog"]'), 10000);
+    await settled();
+    await expectOverlayCoversPage();
+    await expectReadable('[data-slot="alert-dialog-title"]');
+    await expectReadable('[data-slot="alert-dialog-description"]');
+    // The button that removes stands out from the one that keeps.
+    await expectButtonKindsReadAndDiffer('[role="alertdialog"]', ['destructive', 'outline']);
     await clickButton('Cancel');
     await waitFor('the question to close', async () => !(await has('[role="alertdialog"]')), 10000);
     await settled();
@@ -122,6 +149,7 @@ async function main() {
       const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
       return hit ? (hit.closest('[data-radix-popper-content-wrapper]') ? 'the tooltip' : hit.tagName) : null;`);
     if (underTip === 'the tooltip') throw new Error('the tooltip takes the pointer');
+    await expectReadable('[data-slot="tooltip-content"]');
   });
 
   await check('Save As writes a file that load_show reads back with the edits', async () => {
@@ -168,6 +196,19 @@ async function main() {
   await check('the licences sheet lists the real libraries of both sides', async () => {
     await inSheet('Licenses', 'Licenses', 'licenses-sheet', async () => {
       const page = await waitFor('the npm table', () => sheetRows('npm dependencies'));
+      // The row under the pointer is lit; the one it left is not.
+      const cellOf = (name) => `//section[starts-with(@aria-label, "npm dependencies")]//tr/td[1][normalize-space()=${JSON.stringify(name)}]`;
+      const rowSelector = (n) => `[role="dialog"] section[aria-label^="npm dependencies"] tbody tr:nth-child(${n})`;
+      const lit = [];
+      await run(`document.querySelector('${rowSelector(1)}').scrollIntoView({ block: 'center' });`);
+      for (const [over, name] of [[1, page[0][0]], [2, page[1][0]]]) {
+        await hoverOver(cellOf(name));
+        lit.push([await paintedBehind(rowSelector(over)), await paintedBehind(rowSelector(3 - over))]);
+      }
+      if (JSON.stringify(lit[0][0]) === JSON.stringify(lit[1][1])) {
+        throw new Error(`a dependency row looks the same under the pointer and off it: ${JSON.stringify(lit)}`);
+      }
+      await expectReadable('[role="dialog"] section[aria-label^="npm dependencies"] th');
       const react = page.find(([name]) => name === 'react');
       const version = JSON.parse(readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)),
         '..', '..', 'ui', 'node_modules', 'react', 'package.json'), 'utf8')).version;
@@ -197,6 +238,15 @@ async function main() {
       // In the dark theme, where the primary colour is too deep for text on the sheet.
       const contrast = await textContrast('[role="dialog"] [aria-label="Documentation"] button');
       if (!(contrast >= 4.5)) throw new Error(`the documentation link's contrast is ${contrast}:1, below 4.5:1`);
+      // Underlined under the pointer, so it shows itself a link.
+      const link = '[role="dialog"] [aria-label="Documentation"] button';
+      const underline = () => run(`return getComputedStyle(document.querySelector('${link}')).textDecorationLine;`);
+      const plain = await underline();
+      await hoverOver('//*[@role="dialog"]//*[@aria-label="Documentation"]//button');
+      const hovered = await underline();
+      if (plain.includes('underline') || !hovered.includes('underline')) {
+        throw new Error(`the documentation link's underline: ${plain} off the pointer, ${hovered} under it`);
+      }
       // The page may have been built at an earlier commit than HEAD; it is a commit either way.
       const shown = text.match(/\b[0-9a-f]{40}\b/)?.[0];
       if (!shown) throw new Error(`no commit on the about sheet: ${text}`);

@@ -16,7 +16,8 @@ import {
   windowScreenshot,
 } from './driver.mjs';
 import {
-  enterPerformMode, has, openDisplayFromPerformView, openedWindow, openShowFromStartDialog, shownText, textContrast,
+  enterPerformMode, expectReadable, has, hoverOver, openDisplayFromPerformView, openedWindow, openShowFromStartDialog,
+  paintedBehind, shownText, textContrast,
 } from './pages.mjs';
 
 const program = path.resolve(process.argv[2] ?? '');
@@ -150,6 +151,52 @@ async function main() {
     expectEqual((await windowHandles()).length, known.length, 'windows after the Space presses');
   });
 
+  await check('a display shows the cue on black filling the window: centred, bold, larger than text elsewhere, readable', async () => {
+    await switchTo(displays[0]);
+    expectEqual(await paintedBehind('[data-slot="live-display"]'), [0, 0, 0], 'the display\'s colour');
+    await expectReadable('[data-slot="live-display-text"]');
+    const shown = await run(`const display = document.querySelector('[data-slot="live-display"]').getBoundingClientRect();
+      const p = document.querySelector('[data-slot="live-display-text"]');
+      const text = p.getBoundingClientRect();
+      const style = getComputedStyle(p);
+      return {
+        fills: display.left <= 0 && display.top <= 0 && display.right >= innerWidth && display.bottom >= innerHeight,
+        offCentre: [text.left + text.width / 2 - innerWidth / 2, text.top + text.height / 2 - innerHeight / 2].map(Math.round),
+        lines: style.textAlign,
+        bold: Number(style.fontWeight) >= 700,
+        larger: parseFloat(style.fontSize) > parseFloat(getComputedStyle(document.documentElement).fontSize),
+      };`);
+    const { fills, offCentre, lines, bold, larger } = shown;
+    expectEqual({ fills, offCentre, lines, bold, larger }, { fills: true, offCentre: [0, 0], lines: 'center', bold: true, larger: true }, 'the shown cue');
+  });
+
+  await check('the perform view reads clearly; the highlighted row stands out; the pointer lights a cue row, not a divider', async () => {
+    await switchTo(mainHandle);
+    await expectReadable('[data-slot="perform-cue-display"] p');
+    await expectReadable('[data-screen-slot="perform-divider"] span:not([aria-hidden])');
+    const rows = await run(`return [...document.querySelectorAll('[data-screen-slot="perform-cue-row"]')]
+      .map((r) => [r.dataset.highlighted === 'true', getComputedStyle(r).opacity]);`);
+    const highlighted = rows.filter(([lit]) => lit);
+    if (highlighted.length !== 1 || rows.some(([lit, opacity]) => !lit && !(Number(opacity) < Number(highlighted[0][1])))) {
+      throw new Error(`the rows besides the highlighted one are not dimmed: ${JSON.stringify(rows)}`);
+    }
+    const cueRow = '[data-screen-slot="perform-cue-row"]:not([data-highlighted])';
+    const divider = '[data-screen-slot="perform-divider"]';
+    if (JSON.stringify(await paintedBehind('[data-highlighted="true"]')) === JSON.stringify(await paintedBehind(cueRow))) {
+      throw new Error('the highlighted row is painted like the others');
+    }
+    expectEqual(await run(`return getComputedStyle(document.querySelector('${cueRow}')).cursor;`), 'pointer', 'cursor on a cue row');
+    const painted = [];
+    for (const over of ['//tr[@data-screen-slot="perform-cue-row"][not(@data-highlighted)]/td',
+      '//tr[@data-screen-slot="perform-divider"]/td']) {
+      await hoverOver(over);
+      painted.push([await paintedBehind(cueRow), await paintedBehind(divider)]);
+    }
+    const [[rowUnder, dividerOff], [rowOff, dividerUnder]] = painted;
+    if (JSON.stringify(rowUnder) === JSON.stringify(rowOff)) throw new Error(`a cue row is not lit under the pointer: ${rowOff}`);
+    expectEqual(dividerUnder, dividerOff, 'a divider under the pointer and off it');
+  });
+
   await check('a display window opened while a cue is active shows it at once, and so do the others', async () => {
     for (const handle of displays) {
       await switchTo(handle);
@@ -224,14 +271,23 @@ async function main() {
     await showsInEvery(displays, LONG_CUES[38]);
   });
 
-  await check('an OCR import shows the progress panel through its phases, then the imported show', async () => {
+  await check('an OCR import shows the progress panel through its phases, letting the pointer through, then the imported show', async () => {
     await switchTo(mainHandle);
-    // Every text the panel's right-hand side shows, in order, as the page changes it.
+    // Every text the panel's right-hand side shows, in order, as the page changes it, and how
+    // often the panel took the pointer at the centre of its title (it takes no pointer input).
     await run(`window.__phases = [];
+      window.__caught = 0;
       new MutationObserver(() => {
         const d = document.querySelector('[data-slot="import-progress-detail"]');
         const text = d ? d.textContent : null;
         if (text && window.__phases.at(-1) !== text) window.__phases.push(text);
+        const layer = document.querySelector('[data-slot="import-progress"]');
+        const title = layer && [...layer.querySelectorAll('span')].find((s) => s.textContent === 'Importing PDF');
+        if (title) {
+          const box = title.getBoundingClientRect();
+          const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+          if (hit && layer.contains(hit)) window.__caught += 1;
+        }
       }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
     await runAsync(`window.__progressKeys = [];
       kivo.listen('ocr-import-progress', (e) => window.__progressKeys.push(Object.keys(e.payload).join(',')))
@@ -246,6 +302,7 @@ async function main() {
     for (const expected of ['Rendering pages \u00b7 3 of 3', 'Recognizing text \u00b7 3 of 3']) {
       if (!phases.includes(expected)) throw new Error(`${expected} never shown: ${JSON.stringify(phases)}`);
     }
+    expectEqual(await run('return window.__caught'), 0, 'times the panel took the pointer');
     const keys = await run('return window.__progressKeys');
     if (keys.length === 0 || keys.some((k) => k !== 'phase,current,total')) {
       throw new Error(`progress payload keys out of order: ${JSON.stringify(keys)}`);
@@ -263,6 +320,16 @@ async function main() {
     expectEqual(alert.split('\n').map((line) => line.trim()).filter(Boolean),
       ['Import failed', 'Failed to open PDF: file not in PDF format or corrupted'], 'alert lines');
     expectEqual(await run(`return document.body.innerText.includes('Storm.scan');`), true, 'the show kept');
+    // The alert takes the pointer; beside it, on its layer, the pointer reaches what lies beneath.
+    const hits = await run(`const layer = document.querySelector('[data-slot="import-error"]');
+      const alert = layer.querySelector('[role="alert"]');
+      const [a, l] = [alert.getBoundingClientRect(), layer.getBoundingClientRect()];
+      const at = (x) => {
+        const hit = document.elementFromPoint(x, a.top + a.height / 2);
+        return hit && alert.contains(hit) ? 'alert' : hit && layer.contains(hit) ? 'layer' : 'beneath';
+      };
+      return [at(a.left + a.width / 2), at(l.left + 2), at(l.right - 3)];`);
+    expectEqual(hits, ['alert', 'beneath', 'beneath'], 'what the pointer meets on the alert and beside it');
     await windowScreenshot(artifacts, 'import-failed');
     await clickButton('Dismiss error');
     await waitFor('the alert to close', async () => !(await has('[role="alert"]')), 5000);

@@ -17,7 +17,9 @@ import {
   scratchFolder, sleep, start, startDriver, startSession, startXvfb, switchTo, waitFor, WD_KEYS, windowHandles,
   windowScreenshot,
 } from './driver.mjs';
-import { enterPerformMode, has, openDisplayFromPerformView, openShowFromStartDialog, shownText } from './pages.mjs';
+import {
+  enterPerformMode, expectFocusRingFollowsTab, has, openDisplayFromPerformView, openShowFromStartDialog, shownText,
+} from './pages.mjs';
 
 const program = path.resolve(process.argv[2] ?? '');
 const probe = path.resolve(process.argv[3] ?? '');
@@ -118,6 +120,14 @@ async function main() {
     expectEqual(brightSamples(result, DARK, firstPaint).map(([at, level]) => [since(at), level]), [],
       `[ms after mapping, level] lighter than ${DARK} before the first paint at ${since(firstPaint)} ms, of ` +
       JSON.stringify(before.map(([at, level]) => [since(at), level])));
+  });
+
+  // Only a window with the keyboard focus shows where it is, so this runs under the window manager.
+  await check('Tab shows a focus ring on the button it reaches, and the ring moves on with the focus', async () => {
+    // From the start dialog's last button the dialog itself takes the focus round to the first;
+    // from there on the focus moves as the keyboard moves it.
+    await pressKeys(WD_KEYS.tab);
+    await expectFocusRingFollowsTab();
   });
 
   let sampledDisplay = '';

@@ -201,8 +201,6 @@ describe("AboutSheet", () => {
   it("the documentation link shows the whole address and opens it through the shell", async () => {
     renderAbout();
     const link = screen.getByRole("button", { name: "https://example.org/kivo/docs" });
-    // The primary in the light theme, a lighter tint of it that reads on the dark sheet.
-    expect(link).toHaveClass("text-primary", "dark:text-indigo-300", "hover:underline");
     await userEvent.setup().click(link);
     expect(fakeShell.openedUrls).toEqual(["https://example.org/kivo/docs"]);
     expect(screen.getByRole("dialog", { name: "About kivo" })).toBeInTheDocument();

@@ -26,19 +26,17 @@ describe("LiveDisplayView", () => {
     expect(requests()).toEqual([{ event: "request-active-cue", payload: undefined }]);
   });
 
-  it("starts black with nothing inside", async () => {
+  it("starts with nothing inside", async () => {
     const { container } = await startDisplay();
     const block = container.querySelector('[data-slot="live-display"]');
-    expect(block).toHaveClass("min-h-svh", "w-full", "bg-black", "items-center", "justify-center");
     expect(block).toBeEmptyDOMElement();
   });
 
-  it("shows a fired cue's text large, bold and white inside 4rem margins", async () => {
+  it("shows a fired cue's text as a paragraph", async () => {
     await startDisplay();
     fire({ cueText: "To be, or not to be" });
     expect(shownText()).toHaveTextContent("To be, or not to be");
     expect(shownText()?.tagName).toBe("P");
-    expect(shownText()).toHaveClass("px-16", "text-center", "text-[3.75rem]", "leading-[1.625]", "font-bold", "text-white");
   });
 
   it.each([

@@ -49,13 +49,11 @@ describe("ImportOverlay progress panel", () => {
     expect(detail()).toHaveTextContent(/^Recognizing text · 2 of 2$/);
   });
 
-  it("is a polite live region that takes no pointer input", () => {
+  it("is a polite live region with nothing to press", () => {
     store().startImport();
     render(<ImportOverlay />);
     const layer = progressLayer() as HTMLElement;
     expect(layer).toHaveAttribute("aria-live", "polite");
-    expect(layer).toHaveClass("pointer-events-none", "fixed", "top-0", "z-[60]");
-    expect(layer.firstElementChild).toHaveClass("pointer-events-none", "max-w-md", "bg-background/95");
     expect(screen.queryByRole("button")).toBeNull();
   });
 
@@ -105,14 +103,6 @@ describe("ImportOverlay error alert", () => {
     render(<ImportOverlay />);
     expect(screen.getByRole("alert")).toHaveTextContent("Failed to read scan.pdf: Permission denied");
     expect(progressLayer()).toBeNull();
-  });
-
-  it("takes pointer input on the alert only, so what lies beside it stays clickable", () => {
-    failedImport("Failed to open PDF: not a PDF");
-    render(<ImportOverlay />);
-    const layer = document.querySelector('[data-slot="import-error"]') as HTMLElement;
-    expect(layer).toHaveClass("pointer-events-none", "fixed", "inset-x-0", "bottom-4", "z-[60]");
-    expect(screen.getByRole("alert")).toHaveClass("pointer-events-auto", "max-w-md", "bg-background");
   });
 
   it("closes with Dismiss error, back to idle", async () => {

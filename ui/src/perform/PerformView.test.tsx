@@ -56,16 +56,11 @@ describe("PerformView list", () => {
     expect(rows.map((r) => r.textContent)).toEqual(["Act 1 - Scene 1", "a", "b", "Epilogue", "c"]);
   });
 
-  it("draws the top bar, the dividers and the cue rows in their sizes and colours", () => {
+  it("draws the top bar's buttons, the dividers across the table and the highlighted row apart from the others", () => {
     perform(play, { highlightIndex: 2, activeIndex: 1 });
     const listRow = (text: string) =>
       within(screen.getByRole("table", { name: "Cues" })).getByText(text).closest("tr") as HTMLElement;
-    // Black in both themes, so the buttons on it take the dark theme's colours.
-    expect(document.querySelector('[data-slot="perform-top-bar"]')).toHaveClass(
-      "shrink-0", "bg-black", "px-8", "py-6", "gap-4", "items-center", "dark", "text-foreground",
-    );
-    expect(cueDisplay()).toHaveClass("flex-1", "items-center", "justify-center");
-    expect(within(cueDisplay()).getByText("a")).toHaveClass("text-center", "text-2xl", "font-bold", "text-white");
+    expect(within(cueDisplay()).getByText("a")).toBeInTheDocument();
     for (const [name, icon] of [["Open live display window", "lucide-monitor"], ["Back to edit mode", "lucide-pen"]]) {
       const button = screen.getByRole("button", { name });
       expect(button).toHaveAttribute("data-variant", "outline");
@@ -73,20 +68,7 @@ describe("PerformView list", () => {
       expect(button.firstElementChild).toHaveClass(icon);
     }
 
-    const divider = listRow("Epilogue");
-    expect(divider).toHaveClass("border-0", "hover:bg-transparent");
-    expect(divider.firstElementChild).toHaveAttribute("colspan", "2");
-    expect(divider.firstElementChild).toHaveClass("p-0");
-    // Held at the left of the list and as wide as its visible part, however wide the table.
-    expect(screen.getByText("Epilogue").parentElement).toHaveClass("sticky", "left-0", "w-[100cqw]");
-    expect(document.querySelector('[data-slot="perform-list"]')).toHaveClass("@container");
-    expect(screen.getByText("Epilogue")).toHaveClass(
-      "text-xs", "font-semibold", "uppercase", "tracking-wider", "text-muted-foreground",
-    );
-    for (const text of ["a", "b"]) {
-      expect(listRow(text)).toHaveClass("cursor-pointer", "border-b");
-      expect(listRow(text).firstElementChild).toHaveClass("font-mono", "text-sm", "py-3", "p-2", "whitespace-nowrap");
-    }
+    expect(listRow("Epilogue").firstElementChild).toHaveAttribute("colspan", "2");
     expect(listRow("b")).toHaveClass("bg-accent", "text-accent-foreground");
     expect(listRow("a")).toHaveClass("opacity-50");
     expect(listRow("a")).not.toHaveClass("bg-accent");

@@ -128,12 +128,11 @@ describe("deleting", () => {
     expect(screen.getByRole("alertdialog", { name: "Delete Scene?" })).toBeInTheDocument();
   });
 
-  it("a tooltip takes no pointer input and goes when the pointer leaves its trigger", async () => {
+  it("a tooltip goes when the pointer leaves its trigger", async () => {
     const { user } = renderEditor(show(section("s", "Scene", [cue("c", "Hark")])));
     const remove = sectionBlock("Scene").getByRole("button", { name: "Remove cue" });
     await user.hover(remove);
     await screen.findByRole("tooltip");
-    expect(document.querySelector('[data-slot="tooltip-content"]')).toHaveClass("pointer-events-none");
     await user.unhover(remove);
     await waitFor(() => expect(screen.queryByRole("tooltip")).toBeNull());
   });

@@ -32,75 +32,74 @@ describe("cn", () => {
   });
 });
 
+// The classes of one kind (the element's own, not those under a state such as hover:), which
+// a later class of the same kind must replace rather than sit beside.
+const ownClassesOf = (element: Element, kind: string) =>
+  [...element.classList].filter((name) => !name.includes(":") && (name === kind || name.startsWith(`${kind}-`)));
+
+const variants = ["default", "outline", "ghost", "destructive"] as const;
+const sizes = ["default", "sm", "icon", "icon-sm", "icon-xs"] as const;
+
 describe("Button", () => {
   it("marks its slot, variant and size, defaulting both", () => {
-    render(<Button>Save</Button>);
+    render(
+      <>
+        <Button>Save</Button>
+        <Button variant="default" size="default">
+          Saved
+        </Button>
+      </>,
+    );
     const button = screen.getByRole("button", { name: "Save" });
     expect(button).toHaveAttribute("data-slot", "button");
     expect(button).toHaveAttribute("data-variant", "default");
     expect(button).toHaveAttribute("data-size", "default");
-    expect(button).toHaveClass("bg-primary", "h-7");
+    expect(button.className).toBe(screen.getByRole("button", { name: "Saved" }).className);
   });
 
-  it("has the base look of every button", () => {
-    render(<Button>Save</Button>);
-    expect(screen.getByRole("button", { name: "Save" })).toHaveClass(
-      ..."inline-flex items-center justify-center shrink-0 rounded-md border border-transparent text-xs/relaxed font-medium whitespace-nowrap transition-all outline-none".split(" "),
-      ..."focus-visible:border-ring focus-visible:ring-2 focus-visible:ring-ring/30 active:not-aria-[haspopup]:translate-y-px".split(" "),
-      ..."disabled:pointer-events-none disabled:opacity-50 [&_svg]:pointer-events-none [&_svg]:shrink-0".split(" "),
+  it.each([
+    { prop: "variant", values: variants },
+    { prop: "size", values: sizes },
+  ] as const)("each $prop is marked and looks like no other", ({ prop, values }) => {
+    render(
+      <>
+        {values.map((value) => (
+          <Button key={value} {...{ [prop]: value }}>
+            {value}
+          </Button>
+        ))}
+      </>,
     );
+    const buttons = values.map((value) => screen.getByRole("button", { name: value }));
+    expect(buttons.map((button) => button.getAttribute(`data-${prop}`))).toEqual([...values]);
+    expect(new Set(buttons.map((button) => button.className)).size).toBe(values.length);
   });
 
-  it.each([
-    { variant: "default", classes: "bg-primary text-primary-foreground hover:bg-primary/80" },
-    {
-      variant: "outline",
-      classes:
-        "border-border dark:bg-input/30 hover:bg-input/50 hover:text-foreground aria-expanded:bg-muted aria-expanded:text-foreground",
-    },
-    { variant: "ghost", classes: "hover:bg-muted dark:hover:bg-muted/50 hover:text-foreground aria-expanded:bg-muted" },
-    {
-      variant: "destructive",
-      classes:
-        "bg-destructive/10 dark:bg-destructive/20 text-destructive hover:bg-destructive/20 dark:hover:bg-destructive/30 focus-visible:border-destructive/40 focus-visible:ring-destructive/20 dark:focus-visible:ring-destructive/40",
-    },
-  ] as const)("the $variant variant has $classes", ({ variant, classes }) => {
-    render(<Button variant={variant}>Go</Button>);
-    const button = screen.getByRole("button", { name: "Go" });
-    expect(button).toHaveAttribute("data-variant", variant);
-    expect(button).toHaveClass(...classes.split(" "));
-  });
-
-  it.each([
-    { size: "default", classes: "h-7 px-2 gap-1 [&_svg:not([class*='size-'])]:size-3.5" },
-    { size: "sm", classes: "h-6 px-2 gap-1 [&_svg:not([class*='size-'])]:size-3" },
-    { size: "icon", classes: "size-7 [&_svg:not([class*='size-'])]:size-3.5" },
-    { size: "icon-sm", classes: "size-6 [&_svg:not([class*='size-'])]:size-3" },
-    { size: "icon-xs", classes: "size-5 rounded-sm [&_svg:not([class*='size-'])]:size-2.5" },
-  ] as const)("the $size size has $classes", ({ size, classes }) => {
+  it.each(sizes)("the %s size keeps one rounding and one height of its own", (size) => {
     render(<Button size={size}>Go</Button>);
     const button = screen.getByRole("button", { name: "Go" });
-    expect(button).toHaveAttribute("data-size", size);
-    expect(button).toHaveClass(...classes.split(" "));
-    if (size === "icon-xs") expect(button).not.toHaveClass("rounded-md");
+    expect(ownClassesOf(button, "rounded")).toHaveLength(1);
+    expect([...ownClassesOf(button, "h"), ...ownClassesOf(button, "size")]).toHaveLength(1);
   });
 
   it.each([
-    { screenClass: "h-10", replaced: "h-7", size: "default" as const },
-    { screenClass: "px-6", replaced: "px-2", size: "sm" as const },
-    { screenClass: "rounded-full", replaced: "rounded-md", size: "default" as const },
-  ])("a screen's $screenClass replaces the block's own $replaced", ({ screenClass, replaced, size }) => {
+    { screenClass: "h-10", kind: "h", size: "default" as const },
+    { screenClass: "px-6", kind: "px", size: "sm" as const },
+    { screenClass: "rounded-full", kind: "rounded", size: "default" as const },
+  ])("a screen's $screenClass replaces the block's own $kind", ({ screenClass, kind, size }) => {
     render(
-      <Button size={size} className={screenClass}>
-        Go
-      </Button>,
+      <>
+        <Button size={size}>Own</Button>
+        <Button size={size} className={screenClass}>
+          Go
+        </Button>
+      </>,
     );
-    const button = screen.getByRole("button", { name: "Go" });
-    expect(button).toHaveClass(screenClass);
-    expect(button).not.toHaveClass(replaced);
+    expect(ownClassesOf(screen.getByRole("button", { name: "Own" }), kind)).toHaveLength(1);
+    expect(ownClassesOf(screen.getByRole("button", { name: "Go" }), kind)).toEqual([screenClass]);
   });
 
-  it("a disabled button does not react to the pointer and shows at half opacity", async () => {
+  it("a disabled button is disabled and does not react to the pointer", async () => {
     const onClick = vi.fn();
     render(
       <Button disabled onClick={onClick}>
@@ -110,7 +109,7 @@ describe("Button", () => {
     const button = screen.getByRole("button", { name: "Import PDF" });
     await userEvent.setup({ pointerEventsCheck: 0 }).click(button);
     expect(onClick).not.toHaveBeenCalled();
-    expect(button).toHaveClass("disabled:opacity-50", "disabled:pointer-events-none");
+    expect(button).toBeDisabled();
   });
 
   it("renders as its child element when asked", () => {
@@ -134,6 +133,9 @@ function Controlled({ children }: { children: (open: boolean, setOpen: (open: bo
 const modals = [
   {
     name: "Dialog",
+    role: "dialog",
+    title: "Welcome to kivo",
+    description: "Start a new show.",
     slot: "dialog-content",
     closesOnOverlay: true,
     render: (open: boolean, onOpenChange: (open: boolean) => void) => (
@@ -147,6 +149,9 @@ const modals = [
   },
   {
     name: "Sheet",
+    role: "dialog",
+    title: "About",
+    description: "kivo",
     slot: "sheet-content",
     closesOnOverlay: true,
     render: (open: boolean, onOpenChange: (open: boolean) => void) => (
@@ -160,6 +165,9 @@ const modals = [
   },
   {
     name: "AlertDialog",
+    role: "alertdialog",
+    title: "Remove scene?",
+    description: "Its cues go too.",
     slot: "alert-dialog-content",
     closesOnOverlay: false,
     render: (open: boolean, onOpenChange: (open: boolean) => void) => (
@@ -192,6 +200,13 @@ describe("modal blocks", () => {
   }
 
   const content = (slot: string) => document.querySelector(`[data-slot="${slot}"]`);
+
+  it.each(modals)("a $name is named by its title and described by its description", (modal) => {
+    renderModal(modal);
+    const block = screen.getByRole(modal.role, { name: modal.title });
+    expect(block).toHaveAttribute("data-slot", modal.slot);
+    expect(block).toHaveAccessibleDescription(modal.description);
+  });
 
   it.each(modals)("Escape closes a $name and tells the screen", async (modal) => {
     const told = renderModal(modal);
@@ -243,99 +258,6 @@ describe("modal blocks", () => {
     expect(element).toHaveAttribute("data-variant", variant);
     await userEvent.setup().click(element);
     expect(told).toEqual([false]);
-  });
-});
-
-describe("the look of each block", () => {
-  it.each([
-    {
-      slot: "input",
-      ui: <Input aria-label="Cue" />,
-      classes:
-        "h-7 w-full min-w-0 rounded-md border border-input bg-input/20 dark:bg-input/30 px-2 py-0.5 text-sm md:text-xs/relaxed transition-colors outline-none placeholder:text-muted-foreground focus-visible:border-ring focus-visible:ring-2 focus-visible:ring-ring/30 disabled:cursor-not-allowed disabled:opacity-50 disabled:pointer-events-none",
-    },
-    {
-      slot: "dialog-overlay",
-      ui: modals[0].render(true, () => undefined),
-      classes: "fixed inset-0 z-50 bg-black/80 supports-[backdrop-filter]:backdrop-blur-xs motion-fast",
-    },
-    {
-      slot: "dialog-content",
-      ui: modals[0].render(true, () => undefined),
-      classes:
-        "fixed top-1/2 left-1/2 -translate-x-1/2 -translate-y-1/2 z-50 grid gap-4 w-full max-w-[calc(100%-2rem)] sm:max-w-sm rounded-lg bg-popover text-popover-foreground text-xs/relaxed p-4 ring-1 ring-foreground/10 motion-fast",
-    },
-    {
-      slot: "sheet-content",
-      ui: modals[1].render(true, () => undefined),
-      classes:
-        "fixed z-50 flex flex-col bg-popover text-popover-foreground text-xs/relaxed shadow-lg duration-200 ease-in-out inset-y-0 right-0 h-full w-3/4 sm:max-w-sm border-l",
-    },
-    {
-      slot: "alert-dialog-content",
-      ui: modals[2].render(true, () => undefined),
-      classes:
-        "fixed top-1/2 left-1/2 z-50 grid gap-3 w-full max-w-xs sm:max-w-sm rounded-lg bg-popover text-popover-foreground p-4 ring-1 ring-foreground/10 motion-fast",
-    },
-    {
-      slot: "alert-dialog-description",
-      ui: modals[2].render(true, () => undefined),
-      classes: "text-xs/relaxed text-balance text-muted-foreground",
-    },
-    {
-      slot: "table-row",
-      ui: (
-        <table>
-          <tbody>
-            <TableRow />
-          </tbody>
-        </table>
-      ),
-      classes: "border-b transition-colors hover:bg-muted/50",
-    },
-    {
-      slot: "table-head",
-      ui: (
-        <table>
-          <thead>
-            <tr>
-              <TableHead />
-            </tr>
-          </thead>
-        </table>
-      ),
-      classes: "h-10 px-2 text-left align-middle font-medium whitespace-nowrap text-foreground",
-    },
-    {
-      slot: "separator",
-      ui: <Separator />,
-      classes: "bg-border data-[orientation=horizontal]:h-px data-[orientation=horizontal]:w-full",
-    },
-    {
-      slot: "progress",
-      ui: <ProgressBar value={0} aria-label="Progress" />,
-      classes: "h-1 w-full overflow-hidden rounded-full bg-muted",
-    },
-  ])("$slot has $classes", ({ slot, ui, classes }) => {
-    render(ui);
-    expect(document.querySelector(`[data-slot="${slot}"]`)).toHaveClass(...classes.split(" "));
-  });
-
-  it("a tooltip sits beside its trigger, above it, in the foreground colour", async () => {
-    render(
-      <TooltipProvider>
-        <Tooltip open>
-          <TooltipTrigger>Rail</TooltipTrigger>
-          <TooltipContent>Toggle Sidebar</TooltipContent>
-        </Tooltip>
-      </TooltipProvider>,
-    );
-    await screen.findByRole("tooltip");
-    const content = document.querySelector('[data-slot="tooltip-content"]');
-    expect(content).toHaveAttribute("data-side", "top");
-    expect(content).toHaveClass(
-      ..."z-50 inline-flex max-w-xs rounded-md bg-foreground text-background text-xs px-3 py-1.5 fade-in zoom-in-95".split(" "),
-    );
   });
 });
 
@@ -408,6 +330,8 @@ describe("ProgressBar", () => {
   });
 });
 
+type User = ReturnType<typeof userEvent.setup>;
+
 describe("the other blocks", () => {
   it("Input is a text field marked with its slot that takes a screen's class", async () => {
     render(<Input aria-label="Cue text" className="h-9" />);
@@ -462,7 +386,10 @@ describe("the other blocks", () => {
     expect(screen.queryByText("Scene 1")).toBeNull();
   });
 
-  it("Tooltip shows its content at once on hover", async () => {
+  it.each([
+    { how: "hover", reach: (user: User) => user.hover(screen.getByRole("button", { name: "Rail" })) },
+    { how: "keyboard focus", reach: (user: User) => user.tab() },
+  ])("Tooltip shows its content at once on $how", async ({ reach }) => {
     render(
       <TooltipProvider>
         <Tooltip>
@@ -471,7 +398,7 @@ describe("the other blocks", () => {
         </Tooltip>
       </TooltipProvider>,
     );
-    await userEvent.setup().hover(screen.getByRole("button", { name: "Rail" }));
+    await reach(userEvent.setup());
     expect(await screen.findByRole("tooltip")).toHaveTextContent("Toggle Sidebar");
     expect(document.querySelector('[data-slot="tooltip-content"]')).toHaveAttribute("data-side", "top");
   });
