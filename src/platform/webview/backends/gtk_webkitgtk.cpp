@@ -270,6 +270,14 @@ private:
         gtk_style_context_add_provider(gtk_widget_get_style_context(w->window), GTK_STYLE_PROVIDER(css),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         g_object_unref(css);
+        // Between its mapping and the toolkit's first draw, a window without a background of
+        // its own on the screen keeps whatever lay there before (another window, the desktop):
+        // the display server fills it with this colour instead. The toolkit calls this old
+        // since it draws its own backgrounds, but only this reaches the window on the server.
+        gtk_widget_realize(w->window);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gdk_window_set_background_rgba(gtk_widget_get_window(w->window), &rgba);
+        G_GNUC_END_IGNORE_DEPRECATIONS
     }
 
     // The window manager's close of a window that asks first: the page says whether work would
