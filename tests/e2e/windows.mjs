@@ -148,7 +148,8 @@ async function main() {
     // The flashes this guards against lasted seconds; a loaded machine may take a while to
     // give the probe its first look at the new window.
     if (!(first - result.mapped < 1000 && last > paintedAt)) {
-      throw new Error(`the samples do not span the mapping to the painted page: ${JSON.stringify(result.samples)}`);
+      throw new Error(`the samples do not span the mapping at ${result.mapped} to the painted page at ${paintedAt}: ` +
+        JSON.stringify(result.samples));
     }
     expectEqual(brightSamples(result, BLACK), [], `samples lighter than black (brightest ${result.brightest})`);
     await switchTo(mainHandle);
