@@ -4,7 +4,8 @@
 //
 //   kivo_e2e_x11 sample TITLE     waits for a new mapped window titled TITLE and reads its
 //                                 pixels about every 5 ms until a line (or the end) arrives on
-//                                 standard input; prints one JSON line of what it saw
+//                                 standard input, and once more after it; prints one JSON
+//                                 line of what it saw
 //   kivo_e2e_x11 press-space      presses and releases Space; prints the focused window's title
 //   kivo_e2e_x11 close TITLE      asks the window manager to close the window titled TITLE
 //   kivo_e2e_x11 titles           prints the titles of the mapped windows, one a line
@@ -167,7 +168,9 @@ int sample(Display* display, std::string_view title) {
     Brightest worst;
     double worst_at = -1;
     pollfd input{.fd = 0, .events = POLLIN, .revents = 0};
-    for (;;) {
+    // A read is stamped when it is asked for, and a busy server may answer it much later: the
+    // last read is asked for after the stop, so it shows the window after what was waited for.
+    for (bool stopping = false;; stopping = poll(&input, 1, 5) > 0) {
         const double at = now_ms();
         if (auto seen = brightest_pixel(display, window)) {
             if (count > 0) samples += ',';
@@ -178,7 +181,7 @@ int sample(Display* display, std::string_view title) {
                 worst_at = at;
             }
         }
-        if (poll(&input, 1, 5) > 0) break;
+        if (stopping) break;
     }
     samples += "]";
     std::printf("{\"mapped\":%.0f,\"count\":%zu,\"brightest\":[%u,%u,%u],\"brightestAt\":%.0f,\"samples\":%s}\n",
