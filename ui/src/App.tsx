@@ -2,7 +2,8 @@ import { useEffect, useState } from "react";
 import { isDisplayWindow } from "@/app/roles";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { useFileActions } from "@/hooks/useFileActions";
-import { answerUnsavedChanges } from "@/platform";
+import { isQuestionOpen } from "@/lib/commands";
+import { answerUnsavedChanges, QUESTION_OPEN } from "@/platform";
 import { ImportOverlay } from "@/import/ImportOverlay";
 import { LiveDisplayView } from "@/display/LiveDisplayView";
 import { PerformView } from "@/perform/PerformView";
@@ -14,6 +15,7 @@ import { StartupDialog } from "@/screens/StartupDialog";
 import { AppSidebar } from "@/sidebar/AppSidebar";
 import { SidebarInset } from "@/sidebar/Sidebar";
 import { SidebarProvider } from "@/sidebar/SidebarProvider";
+import { commitChangedFields } from "@/store/openFields";
 import { useShowStore } from "@/store/showStore";
 import { ThemeProvider } from "@/theme/ThemeProvider";
 
@@ -37,8 +39,18 @@ function MainWindow() {
   const [licensesOpen, setLicensesOpen] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
 
-  // Closing the main window asks the same question as New and Open when the show is dirty.
-  useEffect(() => answerUnsavedChanges(() => useShowStore.getState().isDirty), []);
+  // Closing the main window asks the same question as New and Open when the show is dirty. Text
+  // typed into an open field is work too: it is committed first, as losing the focus would.
+  // While one of those questions is up, a close asks nothing over it and the window stays.
+  useEffect(
+    () =>
+      answerUnsavedChanges(() => {
+        if (isQuestionOpen()) return QUESTION_OPEN;
+        commitChangedFields();
+        return useShowStore.getState().isDirty;
+      }),
+    [],
+  );
 
   let body;
   if (mode !== "edit") {

@@ -74,11 +74,13 @@ function (boot) {
   };
 
   // The shell asks this when the window manager closes the window; the page says whether
-  // work would be lost. A probe that fails counts as a yes.
+  // work would be lost, or 'question-open' while it asks a question of its own (the close is
+  // then dropped, so that one question is on screen at a time). A probe that fails counts as a yes.
   let unsavedChanges = () => false;
   const hasUnsavedChanges = () => {
     try {
-      return unsavedChanges() !== false;
+      const answer = unsavedChanges();
+      return answer === 'question-open' ? answer : answer !== false;
     } catch (error) {
       console.error(error);
       return true;

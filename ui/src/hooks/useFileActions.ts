@@ -2,6 +2,7 @@ import { useEffect, useRef } from "react";
 import { confirmDiscardChanges, importPdfShow, loadShow, saveShow, saveShowAs } from "@/lib/commands";
 import { bindKeys } from "@/lib/keys";
 import { listen, showMessageBox, type UnlistenFn } from "@/platform";
+import { hasChangedFields } from "@/store/openFields";
 import type { ImportProgress } from "@/store/show";
 import { useShowStore } from "@/store/showStore";
 
@@ -72,12 +73,20 @@ async function handleLoad(): Promise<void> {
 async function handleImportPdf(): Promise<void> {
   const state = store.getState();
   if (state.status === "importing") return;
-  const { isDirty } = state;
+  const { isDirty, revision: asked } = state;
   state.startImport();
   try {
     if (!(await confirmDiscardChanges(isDirty))) return;
     const showFile = await importPdfShow();
-    if (showFile !== null) store.getState().setAsActiveShow(showFile.show);
+    if (showFile === null) return;
+    // The window stays usable while the import runs: what was edited since the question (or
+    // typed into a field still open) is asked about again, and kept on a "No".
+    const now = store.getState();
+    const typed = hasChangedFields();
+    if (now.revision !== asked || typed) {
+      if (!(await confirmDiscardChanges(now.isDirty || typed))) return;
+    }
+    store.getState().setAsActiveShow(showFile.show);
   } catch (failure) {
     const text = errorText(failure);
     console.error(text);

@@ -11,9 +11,10 @@
  *     emit(event: string, payload?: unknown): Promise<void>,   // broadcast to every window
  *     openUrl(url: string): Promise<void>,             // system browser / handler, within the opener scope
  *     message(text: string): Promise<void>,            // native message box; the page never waits for it
- *     answerUnsavedChanges(probe: () => boolean): void,
+ *     answerUnsavedChanges(probe: () => CloseAnswer): void,
  *                                                      // asked when the window manager closes the
- *                                                      // window: would work be lost?
+ *                                                      // window: would work be lost? (or "question-open":
+ *                                                      // the page is asking already; the close is dropped)
  *   }
  *
  * and replaces window.alert with that same non-blocking message box.
@@ -34,8 +35,16 @@ export interface KivoBridge {
   emit(event: string, payload?: unknown): Promise<void>;
   openUrl(url: string): Promise<void>;
   message(text: string): Promise<void>;
-  answerUnsavedChanges?(probe: () => boolean): void;
+  answerUnsavedChanges?(probe: () => CloseAnswer): void;
 }
+
+/**
+ * The page's answer when its window is closed: whether work would be lost, or
+ * `QUESTION_OPEN` while a question of its own is on screen, so that the close asks nothing
+ * over it and the window stays.
+ */
+export const QUESTION_OPEN = "question-open";
+export type CloseAnswer = boolean | typeof QUESTION_OPEN;
 
 declare global {
   interface Window {
@@ -95,7 +104,7 @@ export function showMessageBox(text: string): void {
 }
 
 // The shell asks before the window manager's close throws work away; outside it nothing asks.
-export function answerUnsavedChanges(probe: () => boolean): void {
+export function answerUnsavedChanges(probe: () => CloseAnswer): void {
   const kivo = window.__KIVO__;
   if (kivo && typeof kivo.answerUnsavedChanges === "function") kivo.answerUnsavedChanges(probe);
 }

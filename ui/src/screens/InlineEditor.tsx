@@ -1,6 +1,8 @@
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { Input } from "@/components/ui/input";
 import { cn } from "@/lib/utils";
+import { registerOpenField } from "@/store/openFields";
+import { useShowStore } from "@/store/showStore";
 
 export interface InlineEditorProps {
   /** What is shown while not editing. */
@@ -28,7 +30,12 @@ export function InlineEditor({
   extra,
   emptyLabel,
 }: InlineEditorProps) {
-  const [editing, setEditing] = useState(startEditing);
+  // The show a field was opened on (its `documentRevision`), null while closed. A field is open
+  // only on the show it was opened on: a show that replaces it (New, Open, Import) ends the
+  // field, and nothing typed into it reaches the new show.
+  const documentRevision = useShowStore((state) => state.documentRevision);
+  const [openedOn, setOpenedOn] = useState(() => (startEditing ? useShowStore.getState().documentRevision : null));
+  const editing = openedOn === documentRevision;
   const [working, setWorking] = useState(value);
   // A new element opens with its text selected, so typing replaces the default title.
   const selectOnFocus = useRef(startEditing);
@@ -38,22 +45,24 @@ export function InlineEditor({
   // button or on the text) is released in the new field and must leave it open.
   const pressedHere = useRef(new Set<string>());
 
-  useEffect(() => setWorking(value), [value]);
+  const isCurrent = (opened: number | null) => opened !== null && opened === useShowStore.getState().documentRevision;
 
   // A long list stops drawing a row that is scrolled far out of view: an open field that goes
   // with it commits, as when it loses the focus. A remount on the same turn (React's strict
   // development mode) is no leaving.
-  const latest = useRef({ editing, working, onUpdate });
-  latest.current = { editing, working, onUpdate };
+  const latest = useRef({ openedOn, working, onUpdate });
+  useEffect(() => {
+    latest.current = { openedOn: editing ? openedOn : null, working, onUpdate };
+  });
   const mounted = useRef(false);
   useEffect(() => {
     mounted.current = true;
     return () => {
       mounted.current = false;
-      const { editing: open, working: text, onUpdate: update } = latest.current;
-      if (!open || ended.current) return;
+      const { openedOn: opened, working: text, onUpdate: update } = latest.current;
+      if (opened === null || ended.current) return;
       queueMicrotask(() => {
-        if (!mounted.current) update(text);
+        if (!mounted.current && isCurrent(opened)) update(text);
       });
     };
   }, []);
@@ -61,16 +70,22 @@ export function InlineEditor({
   const begin = () => {
     ended.current = false;
     pressedHere.current.clear();
-    setEditing(true);
+    setWorking(value);
+    setOpenedOn(useShowStore.getState().documentRevision);
   };
 
   const finish = (commit: boolean) => {
     if (ended.current) return;
     ended.current = true;
-    if (commit) onUpdate(working);
-    else setWorking(value);
-    setEditing(false);
+    if (commit && isCurrent(openedOn)) onUpdate(working);
+    setOpenedOn(null);
   };
+
+  // Text typed but not committed yet counts as work that would be lost (the close question).
+  useEffect(() => {
+    if (!editing) return;
+    return registerOpenField({ changed: () => working !== value, commit: () => finish(true) });
+  });
 
   const onKeyUp = (event: KeyboardEvent<HTMLInputElement>) => {
     if (!pressedHere.current.delete(event.key)) return;

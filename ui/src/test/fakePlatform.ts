@@ -12,7 +12,7 @@ export class FakeShell {
   emitted: BridgeEvent[] = [];
   openedUrls: string[] = [];
   /** What the page answers when the window manager closes its window; null until it says. */
-  unsavedChanges: (() => boolean) | null = null;
+  unsavedChanges: (() => Platform.CloseAnswer) | null = null;
   private answers = new Map<string, Answer>();
   private listeners = new Map<string, Set<(event: BridgeEvent) => void>>();
 

@@ -19,8 +19,10 @@ vi.mock("@/platform", async (importActual) => {
   return createFakePlatform(await importActual());
 });
 
-afterEach(() => {
+afterEach(async () => {
   cleanup();
+  // A field open at the end commits as it goes (on the next microtask): into this test's store.
+  await Promise.resolve();
   resetWindowScroll();
   fakeShell.reset();
   useShowStore.setState(useShowStore.getInitialState(), true);

@@ -309,16 +309,28 @@ private:
                 GError* error = nullptr;
                 JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
                 bool unsaved = true;
+                bool asking = false;
                 if (value) {
                     unsaved = !(jsc_value_is_boolean(value) && !jsc_value_to_boolean(value));
+                    if (jsc_value_is_string(value)) {
+                        char* text = jsc_value_to_string(value);
+                        asking = std::string_view(text) == "question-open";
+                        g_free(text);
+                    }
                     g_object_unref(value);
                 }
                 if (error) g_error_free(error);
-                asked->app->answer_close(asked->label, unsaved);
+                // The page is asking a question of its own: one at a time, so this close is dropped.
+                if (asking) asked->app->drop_close(asked->label);
+                else asked->app->answer_close(asked->label, unsaved);
             },
             new Asked{app, w->label});
         g_object_unref(cancellable);
         return TRUE;
+    }
+
+    void drop_close(const std::string& label) {
+        if (Window* w = find(label)) w->closing = false;
     }
 
     void answer_close(const std::string& label, bool unsaved) {
