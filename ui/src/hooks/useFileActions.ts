@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "react";
+import { useEffect } from "react";
 import { confirmDiscardChanges, importPdfShow, loadShow, saveShow, saveShowAs } from "@/lib/commands";
 import { bindKeys } from "@/lib/keys";
 import { listen, showMessageBox, type UnlistenFn } from "@/platform";
@@ -109,14 +109,12 @@ function applyImportProgress({ payload }: { payload: ImportProgress }): void {
  */
 export function useFileActions(): FileActions & { isImporting: boolean } {
   const isImporting = useShowStore((state) => state.isImporting);
-  const latest = useRef<FileActions>(fileActions);
-  latest.current = fileActions;
 
   useEffect(() => {
     const unbind = bindKeys(window, [
-      ["$mod+KeyS", () => void latest.current.handleSave()],
-      ["$mod+Shift+KeyS", () => void latest.current.handleSaveAs()],
-      ["$mod+KeyO", () => void latest.current.handleLoad()],
+      ["$mod+KeyS", () => void handleSave()],
+      ["$mod+Shift+KeyS", () => void handleSaveAs()],
+      ["$mod+KeyO", () => void handleLoad()],
     ]);
 
     let stopped = false;

@@ -1,5 +1,5 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useEffect, useRef } from "react";
+import { useEffect, useEffectEvent, useRef } from "react";
 import { Table, TableBody } from "@/components/ui/table";
 import { SpacerRow } from "@/components/ui/spacer-row";
 import { PerformCueRow } from "@/perform/PerformCueRow";
@@ -38,16 +38,21 @@ export function PerformList({ items, highlightIndex, onHighlight }: PerformListP
 
   // On the next frame, so that an arrow key's own default scrolling has happened and this one
   // wins. A row that is not drawn yet is brought near first, then put exactly at the top.
-  useEffect(() => {
-    if (items[highlightIndex]?.type !== "cue") return;
-    const rowAt = () => scroller.current?.querySelector(`[data-index="${highlightIndex}"]`);
+  const scrollToTopSoon = useEffectEvent((position: number) => {
+    if (items[position]?.type !== "cue") return undefined;
+    const rowAt = () => scroller.current?.querySelector(`[data-index="${position}"]`);
     const toTop = () => rowAt()?.scrollIntoView({ block: "start", behavior: "instant" });
-    const frame = requestAnimationFrame(() => {
+    return requestAnimationFrame(() => {
       if (rowAt()) toTop();
-      else virtualizer.scrollToIndex(highlightIndex, { align: "start", onSettled: () => requestAnimationFrame(toTop) });
+      else virtualizer.scrollToIndex(position, { align: "start", onSettled: () => requestAnimationFrame(toTop) });
     });
-    return () => cancelAnimationFrame(frame);
-    // Only a change of the highlight scrolls: a new show with the same highlight does not.
+  });
+  // Only a change of the highlight scrolls: a new show with the same highlight does not.
+  useEffect(() => {
+    const frame = scrollToTopSoon(highlightIndex);
+    return () => {
+      if (frame !== undefined) cancelAnimationFrame(frame);
+    };
   }, [highlightIndex]);
 
   const drawn = virtualizer.getVirtualItems();

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef } from "react";
+import { useEffect, useEffectEvent, useMemo } from "react";
 import { broadcast, DISPLAY_EVENTS, subscribe, type CueFiredPayload } from "@/display/events";
 import { bindKeys } from "@/lib/keys";
 import { PerformList } from "@/perform/PerformList";
@@ -54,17 +54,17 @@ export function PerformView() {
   const positions = useMemo(() => cuePositions(items), [items]);
   const active = activeCueText(items, activeIndex);
 
-  const latest = useRef({ items, positions });
-  latest.current = { items, positions };
+  // The keys and the displays' requests are bound once and read the list of the latest render.
+  const current = useEffectEvent(() => ({ items, positions }));
 
-  useEffect(() => bindPerformKeys(() => latest.current), []);
+  useEffect(() => bindPerformKeys(() => current()), []);
 
   // One subscription for the view's life that answers with the text active at that moment, so no
   // request can fall into the gap between an old subscription and its replacement.
   useEffect(
     () =>
       subscribe(DISPLAY_EVENTS.REQUEST_ACTIVE_CUE, () =>
-        broadcastCue(activeCueText(latest.current.items, useShowStore.getState().activeIndex)),
+        broadcastCue(activeCueText(current().items, useShowStore.getState().activeIndex)),
       ),
     [],
   );

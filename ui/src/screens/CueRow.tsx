@@ -1,4 +1,4 @@
-import { memo, useEffect } from "react";
+import { memo, useEffect, useEffectEvent } from "react";
 import { TableCell, TableRow } from "@/components/ui/table";
 import { cn } from "@/lib/utils";
 import type { Cue } from "@/store/show";
@@ -28,9 +28,10 @@ export const CueRow = memo(function CueRow({ cue, position, startEditing, onShow
   const removeCue = useShowStore((state) => state.removeCue);
 
   // A pending cue opens when its row is first drawn, and only then.
-  useEffect(() => {
+  const opened = useEffectEvent(() => {
     if (startEditing) onShown();
-  }, []);
+  });
+  useEffect(() => opened(), []);
 
   return (
     <TableRow ref={measure} data-index={index} aria-rowindex={position + 1} data-screen-slot="cue-row">

@@ -1,5 +1,5 @@
 import { PlusIcon } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useEffectEvent, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import type { Section } from "@/store/show";
@@ -74,9 +74,10 @@ function SectionTitleRow({ section, index, measure, startEditing, onShown, onChi
   const addChildLabel = `Add child scene to ${section.title}`;
 
   // A pending title opens when its row is first drawn, and only then.
-  useEffect(() => {
+  const opened = useEffectEvent(() => {
     if (startEditing) onShown();
-  }, []);
+  });
+  useEffect(() => opened(), []);
 
   const addChild = () => {
     const id = addChildScene(section.id);

@@ -47,22 +47,18 @@ export function ShowSections({ sections, pendingId, onPendingShown }: ShowSectio
   });
 
   // The list lays out every row anew whenever its key function changes; an edit that keeps the
-  // rows where they were (a text, a title) keeps the function, which reads the latest rows.
+  // rows where they were (a text, a title) keeps the rows it was laid out for, and the function.
   const reader = useMemo(() => rowReader(rows), [rows]);
   const [numbers] = useState(() => new RowNumbers());
-  const layout = useMemo(() => rowLayoutReader(rows, numbers), [rows, numbers]);
-  const latest = useRef({ rows, layout });
-  const shapeChanged = !sameShape(latest.current.rows, rows);
-  latest.current = { rows, layout };
-  const shapeVersion = useRef(0);
-  if (shapeChanged) shapeVersion.current += 1;
-  const version = shapeVersion.current;
-  const getItemKey = useMemo(
-    () => (index: number) => latest.current.layout.keyAt(index),
-    // A new function for each new shape: that is what tells the list to lay its rows out anew.
-    [version],
-  );
-  const estimateSize = useCallback((index: number) => ESTIMATED_HEIGHT[latest.current.layout.kindAt(index)], []);
+  const fresh = useMemo(() => rowLayoutReader(rows, numbers), [rows, numbers]);
+  const [laidOut, setLaidOut] = useState({ rows, layout: fresh });
+  let { layout } = laidOut;
+  if (laidOut.rows !== rows) {
+    if (!sameShape(laidOut.rows, rows)) layout = fresh;
+    setLaidOut({ rows, layout });
+  }
+  const getItemKey = useCallback((index: number) => layout.keyAt(index), [layout]);
+  const estimateSize = useCallback((index: number) => ESTIMATED_HEIGHT[layout.kindAt(index)], [layout]);
   const virtualizer = useWindowVirtualizer({
     count: rows.count,
     estimateSize,

@@ -190,12 +190,21 @@ export type MeasureRow = (element: Element | null) => void;
 /** The level at which a row stands: 0 for the rows of a top-level section. */
 export const rowDepth = (row: EditorRow) => row.segment.chain.length - 1;
 
-/** The same rows in the same places: only texts or titles differ. */
+const cuesOf = (segment: EditorSegment) => segment.chain[segment.chain.length - 1].section.cues;
+
+function sameKeys(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((key, i) => key === b[i]);
+}
+
+/** The same rows in the same places, with the same keys: only texts or titles differ. */
 export function sameShape(a: EditorRows, b: EditorRows): boolean {
   if (a === b) return true;
   if (a.count !== b.count || a.segments.length !== b.segments.length) return false;
   for (let i = 0; i < a.segments.length; i++) {
-    if (a.segments[i].id !== b.segments[i].id || a.segments[i].size !== b.segments[i].size) return false;
+    const [one, other] = [a.segments[i], b.segments[i]];
+    if (one.id !== other.id || one.size !== other.size) return false;
+    const [cues, otherCues] = [cuesOf(one), cuesOf(other)];
+    if (one.leaf && cues !== otherCues && !sameKeys(cueKeys(cues), cueKeys(otherCues))) return false;
   }
   return true;
 }
