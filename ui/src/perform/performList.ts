@@ -1,3 +1,4 @@
+import { walkTree } from "@/lib/tree";
 import type { Cue, Section } from "@/store/show";
 
 /** One row of the perform list; `cue` is the show's own record. */
@@ -8,17 +9,17 @@ export type PerformItem =
 const PATH_SEPARATOR = " - ";
 
 /** Every cue of the show in show order, each section's cues under a divider naming its path. */
-export function flattenSections(sections: readonly Section[], ancestors: readonly string[] = []): PerformItem[] {
+export function flattenSections(sections: readonly Section[]): PerformItem[] {
   const items: PerformItem[] = [];
-  for (const section of sections) {
-    const titles = [...ancestors, section.title];
-    const sectionPath = titles.join(PATH_SEPARATOR);
+  walkTree(sections, (place) => {
+    const section = place.item;
     if (section.cues.length > 0) {
+      const sectionPath = place.chain.map((at) => at.item.title).join(PATH_SEPARATOR);
       items.push({ type: "divider", sectionPath });
       for (const cue of section.cues) items.push({ type: "cue", cue, sectionPath });
     }
-    if (section.sections.length > 0) items.push(...flattenSections(section.sections, titles));
-  }
+    return section.sections;
+  });
   return items;
 }
 

@@ -33,8 +33,8 @@ export function SectionList({ rows, depth, pendingId, onPendingShown, measure }:
     parts.push(
       <SectionEditor
         key={place.key}
-        section={place.section}
-        startEditing={place.section.id === pendingId}
+        section={place.item}
+        startEditing={place.item.id === pendingId}
         onShown={onPendingShown}
         rows={rows.slice(i, end)}
         depth={depth}

@@ -1,5 +1,5 @@
 import type { Cue, Section } from "@/store/show";
-import { keysById } from "@/screens/recordKeys";
+import { keysById, walkTree, type TreePlace } from "@/lib/tree";
 
 /**
  * The editor as one column of rows, so that only the rows in view need drawing: per section,
@@ -10,10 +10,7 @@ import { keysById } from "@/screens/recordKeys";
  */
 
 /** A section in its place in the tree; `key` tells it apart from its siblings. */
-export interface SectionPlace {
-  section: Section;
-  key: string;
-}
+export type SectionPlace = TreePlace<Section>;
 
 export interface EditorSegment {
   /** Number of the segment's first row. */
@@ -44,20 +41,15 @@ export interface EditorRows {
 export function editorRows(sections: readonly Section[]): EditorRows {
   const segments: EditorSegment[] = [];
   let count = 0;
-  const walk = (list: readonly Section[], chain: readonly SectionPlace[], parentId: string) => {
-    const keys = keysById(list);
-    list.forEach((section, i) => {
-      const own = [...chain, { section, key: keys[i] }];
-      const leaf = section.sections.length === 0;
-      const gap = i > 0;
-      const size = (gap ? 1 : 0) + 1 + (leaf ? section.cues.length + 1 : 0);
-      const id = parentId === "" ? keys[i] : `${parentId}/${keys[i]}`;
-      segments.push({ start: count, gap, chain: own, leaf, size, id });
-      count += size;
-      if (!leaf) walk(section.sections, own, id);
-    });
-  };
-  walk(sections, [], "");
+  walkTree(sections, (place) => {
+    const section = place.item;
+    const leaf = section.sections.length === 0;
+    const gap = place.index > 0;
+    const size = (gap ? 1 : 0) + 1 + (leaf ? section.cues.length + 1 : 0);
+    segments.push({ start: count, gap, chain: place.chain, leaf, size, id: place.path });
+    count += size;
+    return leaf ? null : section.sections;
+  });
   return { segments, count };
 }
 
@@ -79,7 +71,7 @@ function rowIn(segment: EditorSegment, index: number): EditorRow {
     offset -= 1;
   }
   if (offset === 0) return { kind: "title", segment };
-  const cues = segment.chain[segment.chain.length - 1].section.cues;
+  const cues = segment.chain[segment.chain.length - 1].item.cues;
   const position = offset - 1;
   return position < cues.length ? { kind: "cue", segment, cue: cues[position], position } : { kind: "insert", segment };
 }
@@ -155,7 +147,7 @@ export function rowLayoutReader(rows: EditorRows, numbers: RowNumbers): RowLayou
       const place = placeOf(segment, index);
       if (place < 0) return numbers.segment(segment.id) * 8 + GAP_ROW;
       if (place === 0) return numbers.segment(segment.id) * 8 + TITLE_ROW;
-      const cues = segment.chain[segment.chain.length - 1].section.cues;
+      const cues = segment.chain[segment.chain.length - 1].item.cues;
       if (place - 1 < cues.length) return numbers.cue(cueKeys(cues)[place - 1]) * 2 + 1;
       return numbers.segment(segment.id) * 8 + INSERT_ROW;
     },
@@ -164,7 +156,7 @@ export function rowLayoutReader(rows: EditorRows, numbers: RowNumbers): RowLayou
       const place = placeOf(segment, index);
       if (place < 0) return "gap";
       if (place === 0) return "title";
-      return place - 1 < segment.chain[segment.chain.length - 1].section.cues.length ? "cue" : "insert";
+      return place - 1 < segment.chain[segment.chain.length - 1].item.cues.length ? "cue" : "insert";
     },
   };
 }
@@ -190,7 +182,7 @@ export type MeasureRow = (element: Element | null) => void;
 /** The level at which a row stands: 0 for the rows of a top-level section. */
 export const rowDepth = (row: EditorRow) => row.segment.chain.length - 1;
 
-const cuesOf = (segment: EditorSegment) => segment.chain[segment.chain.length - 1].section.cues;
+const cuesOf = (segment: EditorSegment) => segment.chain[segment.chain.length - 1].item.cues;
 
 function sameKeys(a: readonly string[], b: readonly string[]): boolean {
   return a.length === b.length && a.every((key, i) => key === b[i]);

@@ -1,13 +1,8 @@
-import { keysById } from "@/screens/recordKeys";
+import { walkTree, type TreePlace } from "@/lib/tree";
 import type { OutlineItem } from "@/sidebar/sidebarTree";
 
 /** An outline entry in its place; `key` tells it apart from its siblings. */
-export interface OutlinePlace {
-  item: OutlineItem;
-  key: string;
-  /** Unique in the whole outline: the keys from the top down to this entry. */
-  path: string;
-}
+export type OutlinePlace = TreePlace<OutlineItem>;
 
 /**
  * One shown entry of the outline: the entries of the top level and those inside open entries,
@@ -27,20 +22,18 @@ const SUB_LIST_PADDING = 2;
 
 export function outlineRows(items: readonly OutlineItem[], open: ReadonlySet<string>): OutlineRow[] {
   const rows: OutlineRow[] = [];
-  const walk = (list: readonly OutlineItem[], chain: readonly OutlinePlace[], parentPath: string) => {
-    const keys = keysById(list);
-    list.forEach((item, i) => {
-      const path = parentPath === "" ? keys[i] : `${parentPath}/${keys[i]}`;
-      const own = [...chain, { item, key: keys[i], path }];
-      let spaceAbove = 0;
-      if (i > 0) spaceAbove = ENTRY_GAP;
-      else if (chain.length > 0) spaceAbove = SUB_LIST_PADDING;
-      rows.push({ chain: own, spaceAbove, spaceBelow: 0 });
-      if (item.children !== null && item.children.length > 0 && open.has(path)) walk(item.children, own, path);
-    });
-    if (chain.length > 0 && list.length > 0) rows[rows.length - 1].spaceBelow += SUB_LIST_PADDING;
-  };
-  walk(items, [], "");
+  walkTree(items, (place) => {
+    let spaceAbove = 0;
+    if (place.index > 0) spaceAbove = ENTRY_GAP;
+    else if (place.chain.length > 1) spaceAbove = SUB_LIST_PADDING;
+    rows.push({ chain: place.chain, spaceAbove, spaceBelow: 0 });
+    return open.has(place.path) ? place.item.children : null;
+  });
+  // A row closes the sub-lists from its own level up to the next row's (to the top, at the end).
+  rows.forEach((row, i) => {
+    const next = i + 1 < rows.length ? outlineDepth(rows[i + 1]) : 0;
+    row.spaceBelow = Math.max(0, outlineDepth(row) - next) * SUB_LIST_PADDING;
+  });
   return rows;
 }
 
