@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import { flushSync } from "react-dom";
-import { broadcast, cueTextOf, DISPLAY_EVENTS, subscribe } from "@/display/events";
+import { broadcast, cueTextOf, DISPLAY_EVENTS } from "@/display/events";
+import { subscribe } from "@/platform/subscribe";
 
 /** What the audience sees: the last fired cue, large, white on black, and nothing else. */
 export function LiveDisplayView() {
@@ -13,7 +14,7 @@ export function LiveDisplayView() {
         DISPLAY_EVENTS.CUE_FIRED,
         // Committed within the event's own task, so the next frame already shows the cue.
         (payload) => flushSync(() => setText(cueTextOf(payload))),
-        () => broadcast(DISPLAY_EVENTS.REQUEST_ACTIVE_CUE),
+        { onReady: () => broadcast(DISPLAY_EVENTS.REQUEST_ACTIVE_CUE) },
       ),
     [],
   );

@@ -1,7 +1,8 @@
 import { useEffect } from "react";
 import { confirmDiscardChanges, importPdfShow, loadShow, saveShow, saveShowAs } from "@/lib/commands";
 import { bindKeys } from "@/lib/keys";
-import { listen, showMessageBox, type UnlistenFn } from "@/platform";
+import { showMessageBox } from "@/platform";
+import { subscribe } from "@/platform/subscribe";
 import { hasChangedFields } from "@/store/openFields";
 import type { ImportProgress } from "@/store/show";
 import { useShowStore } from "@/store/showStore";
@@ -98,7 +99,7 @@ async function handleImportPdf(): Promise<void> {
 
 export const fileActions: FileActions = { handleNew, handleSave, handleSaveAs, handleLoad, handleImportPdf };
 
-function applyImportProgress({ payload }: { payload: ImportProgress }): void {
+function applyImportProgress(payload: ImportProgress): void {
   const state = store.getState();
   if (state.status === "importing") state.setImportProgress(payload.phase, payload.current, payload.total);
 }
@@ -116,21 +117,12 @@ export function useFileActions(): FileActions & { isImporting: boolean } {
       ["$mod+Shift+KeyS", () => void handleSaveAs()],
       ["$mod+KeyO", () => void handleLoad()],
     ]);
-
-    let stopped = false;
-    let stop: UnlistenFn | undefined;
-    listen<ImportProgress>(IMPORT_PROGRESS_EVENT, applyImportProgress).then(
-      (unlisten) => {
-        if (stopped) unlisten();
-        else stop = unlisten;
-      },
-      (failure) => console.error(errorText(failure)),
-    );
-
+    const stop = subscribe<ImportProgress>(IMPORT_PROGRESS_EVENT, applyImportProgress, {
+      onError: (failure) => console.error(errorText(failure)),
+    });
     return () => {
-      stopped = true;
       unbind();
-      stop?.();
+      stop();
     };
   }, []);
 

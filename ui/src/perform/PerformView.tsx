@@ -1,9 +1,10 @@
 import { useEffect, useEffectEvent, useMemo } from "react";
-import { broadcast, DISPLAY_EVENTS, subscribe, type CueFiredPayload } from "@/display/events";
+import { broadcast, DISPLAY_EVENTS, type CueFiredPayload } from "@/display/events";
 import { bindKeys } from "@/lib/keys";
 import { PerformList } from "@/perform/PerformList";
 import { PerformTopBar } from "@/perform/PerformTopBar";
 import { activeCueText, cuePositions, cueTextAt, flattenSections, type PerformItem } from "@/perform/performList";
+import { subscribe } from "@/platform/subscribe";
 import { useShowStore } from "@/store/showStore";
 
 function broadcastCue(cueText: string | null): void {
