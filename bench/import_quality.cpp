@@ -1,9 +1,13 @@
-// Import quality on real play scripts: imports every PDF that the folder's expected/index.json
-// names, scores the show with the folder's measure.py against the reference play, and prints
-// the figures beside those of the same run for pdftotext followed by the same parser (and,
-// for a scan, plain Tesseract on the same page images followed by the same parser). For a
-// scan it also compares the words the two recognisers read against the reference play.
-// Usage: bench_import_quality PLAYS_FOLDER [--keep FOLDER]
+// Import quality. First the layout set: every page layout of the layout fixtures, drawn with a
+// text layer and, where the row says so, as a scan, imported, and held against the exact show
+// it must give: the headings and spoken words lost, the words that are in no cue of that show.
+// Then the real play scripts: imports every PDF that the folder's expected/index.json names,
+// scores the show with the folder's measure.py against the reference play, counts with its
+// audit.py the spoken words of speeches that reach no cue and the reference's headings missing
+// from the show, and prints the figures beside those of the same run for pdftotext followed by
+// the same parser (and, for a scan, plain Tesseract on the same page images followed by the same
+// parser). For a scan it also compares the words the two recognisers read against the reference.
+// Usage: bench_import_quality [PLAYS_FOLDER] [--keep FOLDER]
 
 #include <unistd.h>
 
@@ -23,6 +27,7 @@
 #include <nlohmann/json.hpp>
 #include <tesseract/baseapi.h>
 
+#include "layout_fixtures.hpp"
 #include "ocr/engine.hpp"
 #include "ocr/pdfium.hpp"
 #include "shell/import.hpp"
@@ -79,6 +84,21 @@ nlohmann::json measure(const fs::path& plays, const fs::path& work, const std::s
                                      quoted(show_path), quoted(plays / reference), quoted(figures_path));
     if (std::system(command.c_str()) != 0) {
         fmt::print(stderr, "measure.py failed for {}\n", name);
+        std::exit(1);
+    }
+    return nlohmann::json::parse(read_file(figures_path));
+}
+
+// The figures of audit.py for one show (already written by `measure`): the speeches that reach
+// no cue.
+nlohmann::json audit(const fs::path& plays, const fs::path& work, const std::string& name,
+                     const std::string& reference) {
+    const auto figures_path = work / (name + ".audit.json");
+    const auto command = fmt::format("python3 {} {} {} {} --json {} > /dev/null", quoted(plays / "audit.py"),
+                                     quoted(work / (name + ".json")), quoted(plays / reference),
+                                     quoted(fs::path(name).stem()), quoted(figures_path));
+    if (std::system(command.c_str()) != 0) {
+        fmt::print(stderr, "audit.py failed for {}\n", name);
         std::exit(1);
     }
     return nlohmann::json::parse(read_file(figures_path));
@@ -227,61 +247,209 @@ ScanTexts read_scan(const std::string& bytes) {
     return out;
 }
 
-void print_header() {
-    fmt::print("{:<28} {:<22} {:>15} {:>11} {:>7} {:>8} {:>8} {:>10} {:>7}\n", "script", "read by",
-               "acts/scenes", "(real)", "empty", "junk %", "front %", "2 spk %", "median");
-    fmt::print("{:<28} {:<22} {:>15} {:>11} {:>7} {:>8} {:>8} {:>10} {:>7} {:>5} {:>8}\n", "", "", "(top-level)",
-               "", "sections", "", "", "", "", "p90", "recall %");
+// A heading as the two word kinds of a play name it: its first word and its number, roman
+// numerals and number words read as digits («SCENE I. Elsinore.» and «Scene 1» are one).
+std::string heading_key(const std::string& title) {
+    const auto words = words_of(title);
+    if (words.empty()) return {};
+    if (words.size() == 1) return words[0];
+    static const std::map<std::string, int> numbers = {
+        {"i", 1},  {"ii", 2},    {"iii", 3},  {"iv", 4},   {"v", 5},     {"vi", 6},   {"vii", 7},   {"viii", 8},
+        {"ix", 9}, {"x", 10},    {"one", 1},  {"two", 2},  {"three", 3}, {"four", 4}, {"five", 5},  {"six", 6},
+        {"first", 1}, {"second", 2}, {"third", 3}, {"fourth", 4}, {"fifth", 5}};
+    auto number = [&](const std::string& w) {
+        const auto found = numbers.find(w);
+        return found != numbers.end() ? std::to_string(found->second) : w;
+    };
+    // «FIRST ACT» and «ACT I» name the same act.
+    if (numbers.contains(words[0]) && !numbers.contains(words[1])) return words[1] + " " + number(words[0]);
+    return words[0] + " " + number(words[1]);
 }
 
-void print_row(const std::string& script, const std::string& reader, const nlohmann::json& m) {
+// How many of `wanted`, in order, the longest common subsequence with `found` leaves out.
+std::size_t missing_in_order(const std::vector<std::string>& wanted, const std::vector<std::string>& found) {
+    std::vector<std::vector<std::size_t>> common(wanted.size() + 1, std::vector<std::size_t>(found.size() + 1, 0));
+    for (std::size_t i = wanted.size(); i-- > 0;) {
+        for (std::size_t j = found.size(); j-- > 0;) {
+            common[i][j] = wanted[i] == found[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+        }
+    }
+    return wanted.size() - common[0][0];
+}
+
+void section_titles(const std::vector<kivo::Section>& sections, std::vector<std::string>& out, bool keyed) {
+    for (const auto& section : sections) {
+        out.push_back(keyed ? heading_key(section.title) : section.title);
+        section_titles(section.sections, out, keyed);
+    }
+}
+
+// The reference's act and scene headings (the scenes it leaves untitled aside) that the show
+// does not hold, in the play's order.
+std::size_t headings_lost(const nlohmann::json& play, const kivo::Show& show) {
+    std::vector<std::string> wanted;
+    for (const auto& act : play["acts"]) {
+        wanted.push_back(heading_key(act["title"].get<std::string>()));
+        for (const auto& scene : act["scenes"]) {
+            const auto title = scene["title"].get<std::string>();
+            if (!words_of(title).empty()) wanted.push_back(heading_key(title));
+        }
+    }
+    std::vector<std::string> found;
+    section_titles(show.sections, found, true);
+    return missing_in_order(wanted, found);
+}
+
+void print_header() {
+    fmt::print("{:<28} {:<22} {:>15} {:>11} {:>7} {:>8} {:>8} {:>10} {:>7} {:>5} {:>8} {:>8} {:>8}\n", "script",
+               "read by", "acts/scenes", "(real)", "empty", "junk %", "front %", "2 spk %", "median", "p90",
+               "recall %", "headings", "spoken");
+    fmt::print("{:<28} {:<22} {:>15} {:>11} {:>7} {:>8} {:>8} {:>10} {:>7} {:>5} {:>8} {:>8} {:>8}\n", "", "",
+               "(top-level)", "", "sections", "", "", "", "", "", "", "lost", "words lost");
+}
+
+void print_row(const std::string& script, const std::string& reader, const nlohmann::json& m,
+               std::size_t lost_headings, const nlohmann::json& a) {
     const auto& s = m["structure"];
     const auto p90 = m["cue_len"]["p90"].is_null() ? 0 : m["cue_len"]["p90"].get<int>();
-    fmt::print("{:<28} {:<22} {:>6}/{:<3} ({:>3}) {:>5}/{:<5} {:>7} {:>8.1f} {:>8.1f} {:>10.1f} {:>7} {:>5} {:>8.1f}\n",
+    fmt::print("{:<28} {:<22} {:>6}/{:<3} ({:>3}) {:>5}/{:<5} {:>7} {:>8.1f} {:>8.1f} {:>10.1f} {:>7} {:>5} {:>8.1f} "
+               "{:>8} {:>8}\n",
                script, reader, s["acts_found"].get<int>(), s["scenes_found"].get<int>(),
                s["top_sections"].get<int>(), s["acts_expected"].get<int>(), s["scenes_expected"].get<int>(),
                s["empty_sections"].get<int>(), m["cues_with_unaligned_pct"].get<double>(),
                m["cues_with_front_pct"].get<double>(), m["cues_joining_two_speakers_pct"].get<double>(),
-               m["cue_len"]["median"].get<int>(), p90, m["recall_bag_pct"].get<double>());
+               m["cue_len"]["median"].get<int>(), p90, m["recall_bag_pct"].get<double>(), lost_headings,
+               a["lost_spoken_words"].get<int>());
+}
+
+// The words of every cue, as a bag.
+std::map<std::string, long> cue_words(const std::vector<kivo::Section>& sections) {
+    std::map<std::string, long> out;
+    auto walk = [&](auto& self, const std::vector<kivo::Section>& list) -> void {
+        for (const auto& section : list) {
+            for (const auto& cue : section.cues) {
+                for (const auto& w : words_of(cue.text)) ++out[w];
+            }
+            self(self, section.sections);
+        }
+    };
+    walk(walk, sections);
+    return out;
+}
+
+bool is_act(const kivo::Section& section) {
+    const auto words = words_of(section.title);
+    return !words.empty() && (words.front() == "act" || words.back() == "act");
+}
+
+std::size_t acts_of(const std::vector<kivo::Section>& sections) {
+    return static_cast<std::size_t>(std::count_if(sections.begin(), sections.end(), is_act));
+}
+
+// As measure.py counts them: the sections of the acts, and every other top-level section.
+std::size_t scenes_of(const std::vector<kivo::Section>& sections) {
+    std::size_t n = 0;
+    for (const auto& s : sections) n += is_act(s) ? s.sections.size() : 1;
+    return n;
+}
+
+// The layout set: each fixture imported as the program imports it, against its exact show.
+void run_layout_set() {
+    fmt::print("{:<46} {:<10} {:>11} {:>9} {:>9} {:>8} {:>8} {:>6}\n", "layout fixture", "read as", "acts/scenes",
+               "(exact)", "headings", "spoken", "words in", "exact");
+    fmt::print("{:<46} {:<10} {:>11} {:>9} {:>9} {:>8} {:>8} {:>6}\n", "", "", "", "", "lost", "words", "no cue of",
+               "show");
+    fmt::print("{:<46} {:<10} {:>11} {:>9} {:>9} {:>8} {:>8} {:>6}\n", "", "", "", "", "", "lost", "the show", "");
+    std::size_t exact = 0;
+    std::size_t runs = 0;
+    for (const auto& c : kivo::fixtures::layout_cases()) {
+        using kivo::fixtures::Reading;
+        std::vector<std::pair<std::string, std::string>> readings;
+        if (c.reading != Reading::Scan) readings.emplace_back("text layer", kivo::fixtures::drawn_text_pdf(c.pages));
+        if (c.reading != Reading::TextLayer) readings.emplace_back("scan", kivo::fixtures::drawn_scanned_pdf(c.pages));
+        for (const auto& [reader, bytes] : readings) {
+            auto show = kivo::pdf_import_worker(bytes, c.name, kivo::TextParseConfig{}, {});
+            if (!show) {
+                fmt::print(stderr, "{} ({}): import failed: {}\n", c.name, reader, show.error());
+                std::exit(1);
+            }
+            const auto sections = kivo::fixtures::without_ids(std::move(show->sections));
+            std::vector<std::string> wanted_titles;
+            std::vector<std::string> found_titles;
+            section_titles(c.sections, wanted_titles, false);
+            section_titles(sections, found_titles, false);
+            const auto wanted = cue_words(c.sections);
+            const auto found = cue_words(sections);
+            long lost = 0;
+            long junk = 0;
+            for (const auto& [w, n] : wanted) lost += std::max(0L, n - (found.contains(w) ? found.at(w) : 0));
+            for (const auto& [w, n] : found) junk += std::max(0L, n - (wanted.contains(w) ? wanted.at(w) : 0));
+            const bool same = sections == c.sections;
+            exact += same ? 1 : 0;
+            ++runs;
+            fmt::print("{:<46} {:<10} {:>5}/{:<5} {:>4}/{:<4} {:>9} {:>8} {:>8} {:>6}\n", c.name, reader,
+                       acts_of(sections), scenes_of(sections), acts_of(c.sections), scenes_of(c.sections),
+                       missing_in_order(wanted_titles, found_titles), lost, junk, same ? "yes" : "no");
+        }
+    }
+    fmt::print("{} of {} readings give the exact show\n\n", exact, runs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fmt::print(stderr, "usage: bench_import_quality PLAYS_FOLDER [--keep FOLDER]\n");
-        return 2;
-    }
-    const fs::path plays = argv[1];
+    std::vector<std::string> args(argv + 1, argv + argc);
     fs::path work;
-    if (argc == 4 && std::string(argv[2]) == "--keep") {
-        work = argv[3];
+    bool keep = false;
+    if (const auto at = std::find(args.begin(), args.end(), "--keep"); at != args.end()) {
+        if (at + 1 == args.end()) {
+            fmt::print(stderr, "usage: bench_import_quality [PLAYS_FOLDER] [--keep FOLDER]\n");
+            return 2;
+        }
+        work = *(at + 1);
         fs::create_directories(work);
+        keep = true;
+        args.erase(at, at + 2);
     } else {
         std::string pattern = (fs::temp_directory_path() / "kivo-bench-quality-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) return 1;
         work = pattern;
     }
+    if (args.size() > 1) {
+        fmt::print(stderr, "usage: bench_import_quality [PLAYS_FOLDER] [--keep FOLDER]\n");
+        return 2;
+    }
     if (!std::getenv("KIVO_PDFIUM_DIR")) ::setenv("KIVO_PDFIUM_DIR", (work / "cache").c_str(), 1);
 
+    run_layout_set();
+    if (args.empty()) {
+        if (!keep) fs::remove_all(work);
+        return 0;
+    }
+    const fs::path plays = args[0];
     const auto index = nlohmann::json::parse(read_file(plays / "expected" / "index.json"));
     print_header();
     for (const auto& [file, entry] : index.items()) {
         const auto pdf = plays / file;
         const auto name = pdf.stem().string();
         const auto reference = "expected/" + fs::path(entry["reference"].get<std::string>()).filename().string();
+        const auto play = nlohmann::json::parse(read_file(plays / reference));
         const auto bytes = read_file(pdf);
+        auto row = [&](const std::string& script, const std::string& reader, const std::string& stem,
+                       const kivo::Show& show) {
+            const auto m = measure(plays, work, stem, show, reference);
+            print_row(script, reader, m, headings_lost(play, show), audit(plays, work, stem, reference));
+        };
 
         auto show = kivo::pdf_import_worker(bytes, name, kivo::TextParseConfig{}, {});
         if (!show) {
             fmt::print(stderr, "{}: import failed: {}\n", file, show.error());
             return 1;
         }
-        print_row(name, "kivo", measure(plays, work, name + ".kivo", *show, reference));
+        row(name, "kivo", name + ".kivo", *show);
 
         const auto pdftotext = run_output(fmt::format("pdftotext -enc UTF-8 {} -", quoted(pdf)));
-        print_row("", "pdftotext + parser",
-                  measure(plays, work, name + ".pdftotext", show_of_text(pdftotext, name), reference));
+        row("", "pdftotext + parser", name + ".pdftotext", show_of_text(pdftotext, name));
 
         if (auto layer = kivo::extract_text_layer(bytes); layer && kivo::text_layer_usable(*layer)) {
             std::string text;
@@ -290,11 +458,10 @@ int main(int argc, char** argv) {
             continue;
         }
         const auto texts = read_scan(bytes);
-        print_row("", "tesseract + parser",
-                  measure(plays, work, name + ".tesseract", show_of_text(texts.plain_text, name), reference));
+        row("", "tesseract + parser", name + ".tesseract", show_of_text(texts.plain_text, name));
         write_file(work / (name + ".kivo.txt"), texts.import_text);
         write_file(work / (name + ".tesseract.txt"), texts.plain_text);
-        const auto words = reference_words(nlohmann::json::parse(read_file(plays / reference)));
+        const auto words = reference_words(play);
         const auto ours = score_words(words, texts.import_text);
         const auto plain = score_words(words, texts.plain_text);
         fmt::print("{:<28} OCR words read of {}: kivo {:.2f} % ({} glued), plain tesseract {:.2f} % ({} glued), "
@@ -302,7 +469,9 @@ int main(int argc, char** argv) {
                    "", words.size(), ours.accuracy, ours.glued, plain.accuracy, plain.glued);
     }
     fmt::print("junk %: cues holding text that is in no speech (page heads, contents); front %: cues holding "
-               "front matter; 2 spk %: cues joining two speakers; recall: spoken words that reach a cue\n");
-    if (argc != 4) fs::remove_all(work);
+               "front matter; 2 spk %: cues joining two speakers; recall: spoken words that reach a cue; headings "
+               "lost: the reference's act and scene headings that no section of the show holds; spoken words "
+               "lost: words of speeches that reach no cue (audit.py)\n");
+    if (!keep) fs::remove_all(work);
     return 0;
 }
