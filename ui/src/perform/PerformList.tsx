@@ -1,7 +1,7 @@
-import { useVirtualizer } from "@tanstack/react-virtual";
-import { useEffect, useEffectEvent, useRef } from "react";
+import { useEffect, useEffectEvent } from "react";
 import { Table, TableBody } from "@/components/ui/table";
 import { SpacerRow } from "@/components/ui/spacer-row";
+import { useVirtualRows } from "@/hooks/useVirtualRows";
 import { PerformCueRow } from "@/perform/PerformCueRow";
 import { PerformDivider } from "@/perform/PerformDivider";
 import type { PerformItem } from "@/perform/performList";
@@ -16,24 +16,16 @@ export interface PerformListProps {
 // spares the list laying out every row after it anew.
 const CUE_ROW_HEIGHT = 45;
 const DIVIDER_HEIGHT = 32;
-// Rows drawn beyond each edge of the visible part, so the arrow keys and the wheel never meet
-// an undrawn row.
-const OVERSCAN = 12;
 
 /**
  * Only the rows in and near the visible part are drawn; the space of the others is kept by one
  * row above and one below them, so the list scrolls and sizes as though every row were there.
  */
 export function PerformList({ items, highlightIndex, onHighlight }: PerformListProps) {
-  const scroller = useRef<HTMLDivElement>(null);
-  const virtualizer = useVirtualizer({
+  const { list: scroller, items: drawn, above, below, measure, virtualizer } = useVirtualRows<HTMLDivElement>({
     count: items.length,
-    getScrollElement: () => scroller.current,
     estimateSize: (position) => (items[position]?.type === "divider" ? DIVIDER_HEIGHT : CUE_ROW_HEIGHT),
-    overscan: OVERSCAN,
-    // React 19 refuses a synchronous flush from inside its own effects, where the first
-    // measurements arrive; the overscan covers the frame that a deferred render takes.
-    useFlushSync: false,
+    scroller: (list) => list,
   });
 
   // On the next frame, so that an arrow key's own default scrolling has happened and this one
@@ -55,10 +47,6 @@ export function PerformList({ items, highlightIndex, onHighlight }: PerformListP
     };
   }, [highlightIndex]);
 
-  const drawn = virtualizer.getVirtualItems();
-  const above = drawn[0]?.start ?? 0;
-  const below = virtualizer.getTotalSize() - (drawn.at(-1)?.end ?? 0);
-
   return (
     // A size container: its visible width is what the dividers' names are centred in.
     <div ref={scroller} data-slot="perform-list" className="@container min-h-0 flex-1 overflow-y-auto">
@@ -68,7 +56,7 @@ export function PerformList({ items, highlightIndex, onHighlight }: PerformListP
           {drawn.map(({ index: position }) => {
             const item = items[position];
             return item.type === "divider" ? (
-              <PerformDivider key={position} title={item.sectionPath} position={position} measure={virtualizer.measureElement} />
+              <PerformDivider key={position} title={item.sectionPath} position={position} measure={measure} />
             ) : (
               <PerformCueRow
                 key={position}
@@ -76,7 +64,7 @@ export function PerformList({ items, highlightIndex, onHighlight }: PerformListP
                 position={position}
                 highlighted={position === highlightIndex}
                 onHighlight={onHighlight}
-                measure={virtualizer.measureElement}
+                measure={measure}
               />
             );
           })}

@@ -1,5 +1,6 @@
-import { useWindowVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
+import { Spacer } from "@/components/ui/spacer-row";
+import { useVirtualRows } from "@/hooks/useVirtualRows";
 import type { Section } from "@/store/show";
 import {
   editorRows,
@@ -15,15 +16,6 @@ import { SectionList } from "@/screens/SectionList";
 // Every row is measured once it is drawn; a guess that is right (these are the drawn heights of
 // one-line rows) spares the list laying out every row after it anew.
 const ESTIMATED_HEIGHT: Record<EditorRow["kind"], number> = { gap: 16, title: 28, cue: 37, insert: 25 };
-// Rows drawn beyond each edge of the window, so that Tab and the wheel find the next rows drawn.
-const OVERSCAN = 12;
-
-/** The element's distance from the top of the page, wherever the page is scrolled. */
-function pageTop(element: HTMLElement | null): number {
-  let top = 0;
-  for (let at: HTMLElement | null = element; at; at = at.offsetParent as HTMLElement | null) top += at.offsetTop;
-  return top;
-}
 
 export interface ShowSectionsProps {
   sections: readonly Section[];
@@ -38,13 +30,6 @@ export interface ShowSectionsProps {
  */
 export function ShowSections({ sections, pendingId, onPendingShown }: ShowSectionsProps) {
   const rows = useMemo(() => editorRows(sections), [sections]);
-  const list = useRef<HTMLDivElement>(null);
-  // Where the column starts in the page: the header above it grows and shrinks with its texts.
-  const [margin, setMargin] = useState(0);
-  useLayoutEffect(() => {
-    const top = pageTop(list.current);
-    if (Math.abs(top - margin) >= 1) setMargin(top);
-  });
 
   // The list lays out every row anew whenever its key function changes; an edit that keeps the
   // rows where they were (a text, a title) keeps the rows it was laid out for, and the function.
@@ -59,33 +44,25 @@ export function ShowSections({ sections, pendingId, onPendingShown }: ShowSectio
   }
   const getItemKey = useCallback((index: number) => layout.keyAt(index), [layout]);
   const estimateSize = useCallback((index: number) => ESTIMATED_HEIGHT[layout.kindAt(index)], [layout]);
-  const virtualizer = useWindowVirtualizer({
+  const { list, items, above, below, measure } = useVirtualRows<HTMLDivElement>({
     count: rows.count,
     estimateSize,
     getItemKey,
-    overscan: OVERSCAN,
-    scrollMargin: margin,
-    // React 19 refuses a synchronous flush from inside its own effects, where the first
-    // measurements arrive; the overscan covers the frame that a deferred render takes.
-    useFlushSync: false,
+    scroller: "page",
   });
-
-  const items = virtualizer.getVirtualItems();
   const drawn: DrawnRow[] = items.map((item) => ({ ...reader(item.index), index: item.index }));
-  const above = items.length > 0 ? items[0].start - margin : 0;
-  const below = items.length > 0 ? virtualizer.getTotalSize() - (items[items.length - 1].end - margin) : 0;
 
   return (
     <div ref={list} data-slot="show-sections">
-      {above > 0 ? <div data-spacer aria-hidden="true" style={{ height: above }} /> : null}
+      <Spacer height={above} />
       <SectionList
         rows={drawn}
         depth={0}
         pendingId={pendingId}
         onPendingShown={onPendingShown}
-        measure={virtualizer.measureElement}
+        measure={measure}
       />
-      {below > 0 ? <div data-spacer aria-hidden="true" style={{ height: below }} /> : null}
+      <Spacer height={below} />
     </div>
   );
 }

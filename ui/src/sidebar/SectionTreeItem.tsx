@@ -1,7 +1,8 @@
-import { useVirtualizer } from "@tanstack/react-virtual";
 import { ChevronRightIcon, FolderIcon, ScrollIcon } from "lucide-react";
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useMemo, useState, type ReactNode } from "react";
 import { Collapsible, CollapsibleContent, CollapsibleTrigger } from "@/components/ui/collapsible";
+import { Spacer } from "@/components/ui/spacer-row";
+import { useVirtualRows } from "@/hooks/useVirtualRows";
 import { cn } from "@/lib/utils";
 import { outlineDepth, outlineRows, type OutlinePlace, type OutlineRow } from "@/sidebar/outlineRows";
 import { menuEntryClasses, SidebarMenu, SidebarMenuButton, SidebarMenuItem, SidebarMenuSub } from "@/sidebar/Sidebar";
@@ -12,16 +13,6 @@ type Measure = (element: Element | null) => void;
 
 // First guess only: every entry is measured once it is drawn (2rem and its share of the gaps).
 const ENTRY_HEIGHT = 36;
-const OVERSCAN = 12;
-
-/** The distance from the top of `scroller`'s content, wherever it is scrolled. */
-function topWithin(element: HTMLElement | null, scroller: Element | null): number {
-  let top = 0;
-  for (let at: HTMLElement | null = element; at && at !== scroller; at = at.offsetParent as HTMLElement | null) {
-    top += at.offsetTop;
-  }
-  return top;
-}
 
 /**
  * The outline of the show's sections, every entry closed at first. Only the entries in and near
@@ -41,38 +32,20 @@ export function SectionOutline({ items }: { items: readonly OutlineItem[] }) {
   );
   const rows = useMemo(() => outlineRows(items, open), [items, open]);
 
-  const list = useRef<HTMLUListElement>(null);
-  const scroller = () => list.current?.closest('[data-slot="sidebar-content"]') ?? null;
-  // Where the outline starts in the sidebar's scrolling content: the groups above it vary.
-  const [margin, setMargin] = useState(0);
-  useLayoutEffect(() => {
-    const top = topWithin(list.current, scroller());
-    if (Math.abs(top - margin) >= 1) setMargin(top);
-  });
-
   const getItemKey = useCallback((index: number) => rows[index]?.chain.at(-1)?.path ?? index, [rows]);
-  const virtualizer = useVirtualizer({
+  const { list, items: virtual, above, below, measure } = useVirtualRows<HTMLUListElement>({
     count: rows.length,
-    getScrollElement: scroller,
     estimateSize: () => ENTRY_HEIGHT,
     getItemKey,
-    overscan: OVERSCAN,
-    scrollMargin: margin,
-    // React 19 refuses a synchronous flush from inside its own effects, where the first
-    // measurements arrive; the overscan covers the frame that a deferred render takes.
-    useFlushSync: false,
+    scroller: (outline) => outline?.closest('[data-slot="sidebar-content"]') ?? null,
   });
-
-  const virtual = virtualizer.getVirtualItems();
   const drawn: DrawnOutlineRow[] = virtual.map((item) => ({ ...rows[item.index], index: item.index }));
-  const above = virtual.length > 0 ? virtual[0].start - margin : 0;
-  const below = virtual.length > 0 ? virtualizer.getTotalSize() - (virtual[virtual.length - 1].end - margin) : 0;
 
   return (
     <SidebarMenu ref={list} className="gap-0">
-      {above > 0 ? <li data-spacer aria-hidden="true" style={{ height: above }} /> : null}
-      <SectionTreeItems rows={drawn} depth={0} open={open} onToggle={toggle} measure={virtualizer.measureElement} />
-      {below > 0 ? <li data-spacer aria-hidden="true" style={{ height: below }} /> : null}
+      <Spacer as="li" height={above} />
+      <SectionTreeItems rows={drawn} depth={0} open={open} onToggle={toggle} measure={measure} />
+      <Spacer as="li" height={below} />
     </SidebarMenu>
   );
 }

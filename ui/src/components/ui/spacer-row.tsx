@@ -7,3 +7,9 @@ export function SpacerRow({ height, colSpan }: { height: number; colSpan?: numbe
     </tr>
   );
 }
+
+/** Holds the height of list entries that are not drawn; nothing when there are none. */
+export function Spacer({ as: Tag = "div", height }: { as?: "div" | "li"; height: number }) {
+  if (height <= 0) return null;
+  return <Tag data-spacer aria-hidden="true" style={{ height }} />;
+}
