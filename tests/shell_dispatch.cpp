@@ -93,6 +93,7 @@ TEST_P(RoutedAnswers, AnswerAsThePageSeesIt) {
     auto builder = webview::AppBuilder::with_defaults();
     ASSERT_TRUE(builder);
     builder->plugin(webview::opener_plugin());
+    builder->plugin(webview::dialog_plugin([](const webview::MessageBoxRequest&, auto done) { done(true); }, dialogs));
     builder->invoke_handler([&](webview::CommandCall& call) { return dispatch_command(call, dialogs); });
     webview::EventBus bus;
     webview::Router router(*builder, app.host, bus);
@@ -141,7 +142,59 @@ INSTANTIATE_TEST_SUITE_P(
                    std::unexpected(std::string("Command plugin|nothing not found"))},
         RoutedCase{"event_emit_with_a_bad_event_name", "event|emit", R"({"event":"bad name!"})", "main",
                    std::unexpected(std::string(
-                       "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."))}),
+                       "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."))},
+        // The shell's own commands read their arguments as the program's commands do: a wrong
+        // type, a negative or a fractional number is refused in the same words.
+        RoutedCase{"event_listen_handler_negative", "event|listen", R"({"event":"cue-fired","handler":-1})", "main",
+                   std::unexpected(std::string("invalid args `handler` for command `event|listen`: "
+                                               "invalid value: integer `-1`, expected u64"))},
+        RoutedCase{"event_listen_handler_fractional", "event|listen", R"({"event":"cue-fired","handler":1.75})",
+                   "main",
+                   std::unexpected(std::string("invalid args `handler` for command `event|listen`: "
+                                               "invalid type: floating point `1.75`, expected u64"))},
+        RoutedCase{"event_listen_handler_a_string", "event|listen", R"({"event":"cue-fired","handler":"4"})", "main",
+                   std::unexpected(std::string("invalid args `handler` for command `event|listen`: "
+                                               "invalid type: string \"4\", expected u64"))},
+        RoutedCase{"event_listen_handler_largest", "event|listen",
+                   R"({"event":"cue-fired","handler":18446744073709551615})", "main",
+                   std::string("18446744073709551615")},
+        RoutedCase{"event_unlisten_handler_negative", "event|unlisten", R"({"event":"cue-fired","handler":-7})",
+                   "main",
+                   std::unexpected(std::string("invalid args `handler` for command `event|unlisten`: "
+                                               "invalid value: integer `-7`, expected u64"))},
+        RoutedCase{"event_listen_event_a_number", "event|listen", R"({"event":5,"handler":1})", "main",
+                   std::unexpected(std::string("invalid args `event` for command `event|listen`: "
+                                               "invalid type: integer `5`, expected a string"))},
+        RoutedCase{"event_emit_event_a_map", "event|emit", R"({"event":{}})", "main",
+                   std::unexpected(std::string("invalid args `event` for command `event|emit`: "
+                                               "invalid type: map, expected a string"))},
+        RoutedCase{"event_emit_to_target_a_list", "event|emit_to", R"({"target":["main"],"event":"cue-fired"})",
+                   "main",
+                   std::unexpected(std::string("invalid args `target` for command `event|emit_to`: "
+                                               "invalid type: sequence, expected a string"))},
+        RoutedCase{"window_title_label_a_number", "window|title", R"({"label":1})", "main",
+                   std::unexpected(std::string("invalid args `label` for command `window|title`: "
+                                               "invalid type: integer `1`, expected a string"))},
+        RoutedCase{"opener_open_url_a_boolean", "opener|open_url", R"({"url":true})", "main",
+                   std::unexpected(std::string("invalid args `url` for command `opener|open_url`: "
+                                               "invalid type: boolean `true`, expected a string"))},
+        RoutedCase{"dialog_message_without_message", "dialog|message", R"({"title":"t"})", "main",
+                   std::unexpected(std::string("invalid args `message` for command `dialog|message`: "
+                                               "command dialog|message missing required key message"))},
+        RoutedCase{"dialog_message_title_a_number", "dialog|message", R"({"message":"m","title":2})", "main",
+                   std::unexpected(std::string("invalid args `title` for command `dialog|message`: "
+                                               "invalid type: integer `2`, expected a string"))},
+        RoutedCase{"dialog_message_answered", "dialog|message", R"({"message":"m","kind":null})", "main",
+                   std::string("true")},
+        RoutedCase{"dialog_open_filters_a_string", "dialog|open", R"({"filters":"pdf"})", "main",
+                   std::unexpected(std::string("invalid args `filters` for command `dialog|open`: "
+                                               "invalid type: string \"pdf\", expected a sequence"))},
+        RoutedCase{"dialog_save_extension_a_number", "dialog|save",
+                   R"({"filters":[{"name":"kivo show","extensions":["kivo",1]}]})", "main",
+                   std::unexpected(std::string("invalid args `filters` for command `dialog|save`: "
+                                               "invalid type: integer `1`, expected a string"))},
+        RoutedCase{"dialog_open_cancelled", "dialog|open", R"({"filters":[{"name":"PDF","extensions":["pdf"]}]})",
+                   "main", std::string("null")}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // Raw bytes sent in place of the arguments fail each task command at its first key.

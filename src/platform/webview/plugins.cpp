@@ -18,27 +18,32 @@ std::string json_text(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::optional<std::string> string_arg(const nlohmann::json& args, std::string_view key) {
-    auto it = args.find(key);
-    if (it == args.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-}
+using Filters = std::expected<std::vector<dialogs::FileFilter>, std::string>;
 
-std::string missing(std::string_view key, std::string_view command) {
-    return json::invalid_args(key, command, json::missing_required_key(command, key));
-}
-
-std::vector<dialogs::FileFilter> filters_arg(const nlohmann::json& args) {
+// The optional `filters`: a sequence of maps, each with an optional string `name` and an
+// optional sequence of strings `extensions`.
+Filters filters_arg(const nlohmann::json& args, std::string_view command) {
+    auto refuse = [&](const nlohmann::json& found, std::string_view expected) -> Filters {
+        return std::unexpected(json::invalid_args("filters", command, json::invalid_type(found, expected)));
+    };
     std::vector<dialogs::FileFilter> filters;
     auto it = args.find("filters");
-    if (it == args.end() || !it->is_array()) return filters;
+    if (it == args.end() || it->is_null()) return filters;
+    if (!it->is_array()) return refuse(*it, "a sequence");
     for (const auto& f : *it) {
-        if (!f.is_object()) continue;
+        if (!f.is_object()) return refuse(f, "a map");
         dialogs::FileFilter filter;
-        if (auto name = string_arg(f, "name")) filter.name = *name;
-        if (auto ext = f.find("extensions"); ext != f.end() && ext->is_array())
-            for (const auto& e : *ext)
-                if (e.is_string()) filter.extensions.push_back(e.get<std::string>());
+        if (auto name = f.find("name"); name != f.end() && !name->is_null()) {
+            if (!name->is_string()) return refuse(*name, "a string");
+            filter.name = name->get<std::string>();
+        }
+        if (auto ext = f.find("extensions"); ext != f.end() && !ext->is_null()) {
+            if (!ext->is_array()) return refuse(*ext, "a sequence");
+            for (const auto& e : *ext) {
+                if (!e.is_string()) return refuse(e, "a string");
+                filter.extensions.push_back(e.get<std::string>());
+            }
+        }
         filters.push_back(std::move(filter));
     }
     return filters;
@@ -62,16 +67,16 @@ Plugin opener_plugin() {
     Plugin plugin{.name = "opener", .page_script = std::string(opener_script)};
     plugin.handle = [](std::string_view command, const nlohmann::json& args, CommandCall& call) {
         if (command == "open_url") {
-            auto url = string_arg(args, "url");
-            if (!url) return call.responder.reject(missing("url", call.name)), true;
+            auto url = string_arg(args, "url", call.name);
+            if (!url) return call.responder.reject(url.error()), true;
             if (!call.app || !url_allowed(call.app->config().grants, *url)) return call.responder.reject(fmt::format("Not allowed to open url {}", *url)), true;
             auto opened = opener::open_url(*url);
             opened ? call.responder.resolve("null") : call.responder.reject(opened.error());
             return true;
         }
         if (command == "reveal_item_in_dir") {
-            auto path = string_arg(args, "path");
-            if (!path) return call.responder.reject(missing("path", call.name)), true;
+            auto path = string_arg(args, "path", call.name);
+            if (!path) return call.responder.reject(path.error()), true;
             auto shown = opener::reveal_item_in_dir(*path);
             shown ? call.responder.resolve("null") : call.responder.reject(shown.error());
             return true;
@@ -87,25 +92,33 @@ Plugin dialog_plugin(ShowMessageBox show_message, dialogs::DialogService& files)
     plugin.handle = [show_message, service](std::string_view command, const nlohmann::json& args,
                                             CommandCall& call) {
         if (command == "message") {
-            auto message = string_arg(args, "message");
-            if (!message) return call.responder.reject(missing("message", call.name)), true;
-            MessageBoxRequest request{.title = string_arg(args, "title").value_or(""), .message = *message};
-            auto kind = string_arg(args, "kind").value_or("info");
-            if (kind == "warning") request.kind = dialogs::MessageKind::warning;
-            if (kind == "error") request.kind = dialogs::MessageKind::error;
-            request.ok_cancel = string_arg(args, "buttons") == std::optional<std::string>("ok-cancel");
+            auto message = string_arg(args, "message", call.name);
+            if (!message) return call.responder.reject(message.error()), true;
+            auto title = optional_string_arg(args, "title", call.name);
+            if (!title) return call.responder.reject(title.error()), true;
+            auto kind = optional_string_arg(args, "kind", call.name);
+            if (!kind) return call.responder.reject(kind.error()), true;
+            auto buttons = optional_string_arg(args, "buttons", call.name);
+            if (!buttons) return call.responder.reject(buttons.error()), true;
+            MessageBoxRequest request{.title = title->value_or(""), .message = *message};
+            if (*kind == "warning") request.kind = dialogs::MessageKind::warning;
+            if (*kind == "error") request.kind = dialogs::MessageKind::error;
+            request.ok_cancel = *buttons == "ok-cancel";
             Responder responder = call.responder;
             show_message(request, [responder](bool ok) { responder.resolve(ok ? "true" : "false"); });
             return true;
         }
         if (command == "open" || command == "save") {
-            auto filters = filters_arg(args);
-            auto default_name = string_arg(args, "defaultPath").value_or("");
-            bool open = command == "open";
+            auto filters = filters_arg(args, call.name);
+            if (!filters) return call.responder.reject(filters.error()), true;
+            auto default_path = optional_string_arg(args, "defaultPath", call.name);
+            if (!default_path) return call.responder.reject(default_path.error()), true;
+            const std::string default_name = default_path->value_or("");
+            const bool open = command == "open";
             Responder responder = call.responder;
             // The dialog service blocks its caller until the operator answers: not the main thread.
             runtime::spawn([=] {
-                auto answer = open ? service->pick_file(filters) : service->save_file(filters, default_name);
+                auto answer = open ? service->pick_file(*filters) : service->save_file(*filters, default_name);
                 responder.answer(file_answer(answer));
             });
             return true;

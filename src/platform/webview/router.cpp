@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -47,27 +48,42 @@ bool valid_event_name(std::string_view name) {
     });
 }
 
-// The argument `key` of a shell command as a T, or the argument failure.
-template <class T>
-std::expected<T, std::string> arg(const nlohmann::json& args, std::string_view key, std::string_view command) {
-    auto it = args.find(key);
-    if (it == args.end() || it->is_null())
-        return std::unexpected(json::invalid_args(key, command, json::missing_required_key(command, key)));
-    try {
-        return it->get<T>();
-    } catch (const nlohmann::json::exception& e) {
-        return std::unexpected(json::invalid_args(key, command, e.what()));
-    }
-}
-
 std::expected<std::string, std::string> event_arg(const nlohmann::json& args, std::string_view command) {
-    auto event = arg<std::string>(args, "event", command);
+    auto event = string_arg(args, "event", command);
     if (event && !valid_event_name(*event))
         return std::unexpected("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
     return event;
 }
 
 }  // namespace
+
+std::expected<std::optional<std::string>, std::string> optional_string_arg(const nlohmann::json& args,
+                                                                           std::string_view key,
+                                                                           std::string_view command) {
+    auto it = args.find(key);
+    if (it == args.end() || it->is_null()) return std::nullopt;
+    auto value = json::string_from_value(*it);
+    if (!value) return std::unexpected(json::invalid_args(key, command, value.error()));
+    return std::move(*value);
+}
+
+std::expected<std::string, std::string> string_arg(const nlohmann::json& args, std::string_view key,
+                                                   std::string_view command) {
+    auto value = optional_string_arg(args, key, command);
+    if (!value) return std::unexpected(std::move(value.error()));
+    if (!*value) return std::unexpected(json::invalid_args(key, command, json::missing_required_key(command, key)));
+    return std::move(**value);
+}
+
+std::expected<std::uint64_t, std::string> count_arg(const nlohmann::json& args, std::string_view key,
+                                                    std::string_view command) {
+    auto it = args.find(key);
+    if (it == args.end() || it->is_null())
+        return std::unexpected(json::invalid_args(key, command, json::missing_required_key(command, key)));
+    auto value = json::unsigned_from_value(*it, std::numeric_limits<std::uint64_t>::max(), "u64");
+    if (!value) return std::unexpected(json::invalid_args(key, command, value.error()));
+    return *value;
+}
 
 Router::Router(const AppBuilder& builder, const HostConfig& config, EventBus& bus)
     : key_(builder.invocation_key()),
@@ -131,7 +147,7 @@ bool Router::run_core(std::string_view group, std::string_view command, const nl
         if (command == "listen" || command == "unlisten") {
             auto event = event_arg(args, call.name);
             if (!event) return fail(event.error()), true;
-            auto handler = arg<std::uint64_t>(args, "handler", call.name);
+            auto handler = count_arg(args, "handler", call.name);
             if (!handler) return fail(handler.error()), true;
             if (command == "listen")
                 bus_->listen(call.window_label, *event, *handler);
@@ -143,7 +159,7 @@ bool Router::run_core(std::string_view group, std::string_view command, const nl
         if (command == "emit" || command == "emit_to") {
             std::string target;
             if (command == "emit_to") {
-                auto t = arg<std::string>(args, "target", call.name);
+                auto t = string_arg(args, "target", call.name);
                 if (!t) return fail(t.error()), true;
                 target = *t;
             }
@@ -178,8 +194,9 @@ bool Router::run_core(std::string_view group, std::string_view command, const nl
         return true;
     }
     if (group == "window") {
-        std::string label = call.window_label;
-        if (auto it = args.find("label"); it != args.end() && it->is_string()) label = it->get<std::string>();
+        auto asked = optional_string_arg(args, "label", call.name);
+        if (!asked) return fail(asked.error()), true;
+        const std::string label = asked->value_or(call.window_label);
         auto value = call.app->window_query(label, command);
         if (!value) return fail(fmt::format("window not found: {}", label)), true;
         respond.resolve(value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

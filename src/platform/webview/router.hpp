@@ -60,6 +60,19 @@ struct Plugin {
     std::function<bool(std::string_view command, const nlohmann::json& args, CommandCall& call)> handle{};
 };
 
+// The readers of a shell command's arguments, failing with the program's own argument
+// failures ("invalid args `{key}` for command `{command}`: {reason}"). A required argument
+// that is absent or null fails as missing; a value of another type fails with the reader's
+// reason ("invalid type: ..."), and so does an optional one.
+std::expected<std::string, std::string> string_arg(const nlohmann::json& args, std::string_view key,
+                                                   std::string_view command);
+std::expected<std::optional<std::string>, std::string> optional_string_arg(const nlohmann::json& args,
+                                                                           std::string_view key,
+                                                                           std::string_view command);
+// A whole number from 0 up: a negative or fractional number is refused, never wrapped or cut.
+std::expected<std::uint64_t, std::string> count_arg(const nlohmann::json& args, std::string_view key,
+                                                    std::string_view command);
+
 // Routes one call from a page: checks the invocation key, sends "<group>|<command>" names to
 // the web view's own commands or a plugin after the permission check, and every other name to
 // the command handler; a name that nobody takes is answered "Command {} not found".
