@@ -115,6 +115,26 @@ TEST(KivoInvoke, RefusesArgumentsDeeperThanItsBoundWithoutCrashing) {
     EXPECT_NE(run.err.find("recursion limit exceeded at line 1 column 4097"), std::string::npos) << run.err;
 }
 
+// Started under a file-size limit, as a shell may start it, a save too big for the limit fails
+// with the writer's message and keeps the old file instead of the signal ending the tool.
+TEST(KivoInvoke, ASaveOverTheFileSizeLimitFailsWithTheWritersMessage) {
+    ScratchFolder folder;
+    const auto path = folder.file("show.kivo");
+    kivo::testing_support::write_file(path, "old show");
+    std::string cues;
+    for (int i = 0; i < 100; ++i)
+        cues += (i ? "," : "") + std::string(R"({"id":"c)") + std::to_string(i) + R"(","text":")" +
+                std::string(100, 'w') + "\"}";
+    const std::string args = R"({"show":{"title":"Big","description":"","sections":[{"id":"s","title":"S","cues":[)" +
+                             cues + R"(]}]},"path":")" + path + "\"}";
+    const auto run = run_invoke({"save_show", args}, {}, 4096);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "\"Failed to write " + path + ": File too large (os error 27)\"");
+    EXPECT_EQ(read_file(path), "old show");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"show.kivo"});
+}
+
 TEST(KivoInvoke, RefusesAWrongInvocation) {
     EXPECT_EQ(run_invoke({}).status, 2);
     EXPECT_EQ(run_invoke({"load_show", "--open"}).status, 2);

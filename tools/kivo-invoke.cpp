@@ -9,6 +9,7 @@
 // Exit status: 0 for a value, 1 for a failure, 2 for a wrong invocation, 3 when a dialog
 // has no answer left (or one that does not fit it).
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -41,6 +42,9 @@ void print_err_line(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As in the program: a save over the process's file-size limit fails with the writer's
+    // message (EFBIG) and keeps the old file, instead of the signal ending the run.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string_view> words(argv + 1, argv + argc);
     if (words.empty() || words[0].starts_with("--")) return usage_error("no command given");
     const std::string command(words[0]);
