@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include <fmt/format.h>
 
@@ -490,6 +493,19 @@ TEST_F(ImportFile, FolderFailsInTheReadBeforeAnyEvent) {
     ASSERT_FALSE(run.answer);
     EXPECT_EQ(run.answer.error(), "Failed to read " + path + ": Is a directory (os error 21)");
     EXPECT_TRUE(run.events.empty());
+}
+
+// Neither a pipe without a writer nor an endless device holds the import up.
+TEST_F(ImportFile, ThingsThatAreNoFilesFailAtOnceBeforeAnyEvent) {
+    const auto pipe = (folder_ / "script.pdf").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    for (const auto& [path, reason] : {std::pair<std::string, std::string>{pipe, "a named pipe"},
+                                       std::pair<std::string, std::string>{"/dev/zero", "a character device"}}) {
+        const auto run = run_import({{"path", path}});
+        ASSERT_FALSE(run.answer);
+        EXPECT_EQ(run.answer.error(), "Failed to read " + path + ": not a regular file (" + reason + ")");
+        EXPECT_TRUE(run.events.empty());
+    }
 }
 
 TEST(ImportCommand, EmptyPathIsReadAsAPath) {

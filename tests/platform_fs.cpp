@@ -2,7 +2,9 @@
 // bytes on disk afterwards.
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <string>
@@ -28,9 +30,10 @@ std::string all_bytes() {
 
 struct ReadCase {
     std::string name;
-    std::string entry;    // made in the scratch folder: "file", "folder" or nothing
+    std::string entry;    // made in the scratch folder: "file", "folder", "fifo", "socket",
+                          // "link-to-zero" or nothing
     std::string content;  // of the file
-    std::string path;     // read, relative to the scratch folder
+    std::string path;     // read, relative to the scratch folder unless it starts with "/"
     std::string outcome;  // the bytes, or "failed: " and the reason
 };
 
@@ -43,7 +46,25 @@ TEST_P(ReadFile, GivesTheBytesOrTheReason) {
     if (c.entry == "folder") {
         ASSERT_EQ(::mkdir(folder.file("entry").c_str(), 0755), 0);
     }
-    const auto read = kivo::fs::read_file(folder.file(c.path));
+    if (c.entry == "link-to-zero") {
+        ASSERT_EQ(::symlink("/dev/zero", folder.file("entry").c_str()), 0);
+    }
+    if (c.entry == "fifo") {
+        ASSERT_EQ(::mkfifo(folder.file("entry").c_str(), 0644), 0);
+    }
+    int listening = -1;
+    if (c.entry == "socket") {
+        listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string where = folder.file("entry");
+        ASSERT_LT(where.size(), sizeof address.sun_path);
+        where.copy(address.sun_path, where.size());
+        ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::listen(listening, 1);
+    }
+    const auto read = kivo::fs::read_file(c.path.starts_with("/") ? c.path : folder.file(c.path));
+    if (listening >= 0) ::close(listening);
     EXPECT_EQ(read ? *read : "failed: " + read.error(), c.outcome);
 }
 
@@ -56,6 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EveryByteValue", "file", all_bytes(), "entry", all_bytes()},
         ReadCase{"LargerThanOneRead", "file", std::string(200000, 'x') + "end", "entry",
                  std::string(200000, 'x') + "end"},
+        // Nothing that is not a regular file is read: a pipe would wait for a writer for good,
+        // a device such as /dev/zero never ends.
+        ReadCase{"NamedPipe", "fifo", "", "entry", "failed: not a regular file (a named pipe)"},
+        ReadCase{"Socket", "socket", "", "entry", "failed: not a regular file (a socket)"},
+        ReadCase{"EndlessDevice", "", "", "/dev/zero", "failed: not a regular file (a character device)"},
+        ReadCase{"LinkToAnEndlessDevice", "link-to-zero", "", "entry",
+                 "failed: not a regular file (a character device)"},
         ReadCase{"NulInTheName", "file", "kept", std::string("entry\0b", 7),
                  "failed: file name contained an unexpected NUL byte"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });

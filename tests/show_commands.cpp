@@ -2,6 +2,8 @@
 
 #include "test_names.hpp"
 
+#include <sys/stat.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -129,14 +131,22 @@ TEST_F(LoadShowTest, HandsADialogPathBackAsLossyText) {
 
 struct LoadFailure {
     std::string name;
-    std::string bytes;  // the file's content; "<missing>" for no file
+    std::string bytes;  // the file's content; "<missing>" for no file, "<fifo>" for a named pipe
     std::string message_after_path;  // appended to "Failed to read {path}: " when it starts with ':'
 };
 
 class LoadShowFails : public LoadShowTest, public testing::WithParamInterface<LoadFailure> {};
 
 TEST_P(LoadShowFails, WithTheStepsMessage) {
-    const auto path = GetParam().bytes == "<missing>" ? folder.file("missing.kivo") : put("f.kivo", GetParam().bytes);
+    std::string path;
+    if (GetParam().bytes == "<missing>") {
+        path = folder.file("missing.kivo");
+    } else if (GetParam().bytes == "<fifo>") {
+        path = folder.file("pipe.kivo");
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    } else {
+        path = put("f.kivo", GetParam().bytes);
+    }
     const auto loaded = kivo::load_show(no_dialogs, path);
     ASSERT_FALSE(loaded.has_value());
     std::string expected = GetParam().message_after_path;
@@ -148,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LoadShowFails,
     testing::Values(
         LoadFailure{"Missing", "<missing>", ": No such file or directory (os error 2)"},
+        // A pipe that nobody writes to fails at once instead of waiting for good.
+        LoadFailure{"NamedPipe", "<fifo>", ": not a regular file (a named pipe)"},
         LoadFailure{"NotUtf8", "{\"format\":\"k\xff\"}", ": stream did not contain valid UTF-8"},
         LoadFailure{"Empty", "", "Failed to parse show file: EOF while parsing a value at line 1 column 1"},
         LoadFailure{"NotJson", "<show title=\"Hamlet\"/>\n", "Failed to parse show file: expected value at line 1 column 1"},

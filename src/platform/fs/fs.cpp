@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include <fmt/format.h>
@@ -156,6 +157,17 @@ int write_staged(const std::string& path, std::string_view bytes) {
     return 0;
 }
 
+// Why a file of this kind is not read, or nothing for a regular file and a folder.
+std::optional<std::string> not_readable(const struct stat& st) {
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return std::nullopt;
+    std::string_view kind = "a special file";
+    if (S_ISFIFO(st.st_mode)) kind = "a named pipe";
+    if (S_ISCHR(st.st_mode)) kind = "a character device";
+    if (S_ISBLK(st.st_mode)) kind = "a block device";
+    if (S_ISSOCK(st.st_mode)) kind = "a socket";
+    return fmt::format("not a regular file ({})", kind);
+}
+
 }  // namespace
 
 std::string os_error_text(int error_number) {
@@ -166,20 +178,30 @@ std::string os_error_text(int error_number) {
 
 std::expected<std::string, std::string> read_file(const std::string& path) {
     if (path.find('\0') != std::string::npos) return std::unexpected(std::string(NUL_IN_NAME));
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(os_error_text(errno));
-    std::string bytes;
+    // A pipe would block the read for good, a device such as /dev/zero never ends: only a
+    // regular file is read. A folder gives the system's own reason when it is read. Looked at
+    // before the open, so no device is opened, and again on what was opened, in case the path
+    // changed in between; the open does not wait for a writer to come to a pipe.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (::stat(path.c_str(), &st) != 0) return std::unexpected(os_error_text(errno));
+    if (auto refused = not_readable(st)) return std::unexpected(std::move(*refused));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(os_error_text(errno));
+    auto fail = [fd](std::string reason) {
+        ::close(fd);
+        return std::unexpected(std::move(reason));
+    };
+    if (::fstat(fd, &st) != 0) return fail(os_error_text(errno));
+    if (auto refused = not_readable(st)) return fail(std::move(*refused));
+    std::string bytes;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
     char chunk[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return std::unexpected(os_error_text(err));
+            return fail(os_error_text(errno));
         }
         bytes.append(chunk, static_cast<std::size_t>(n));
     }

@@ -12,7 +12,9 @@ namespace kivo::fs {
 // "{description} (os error {number})", as kivo's messages word an error of the system.
 std::string os_error_text(int error_number);
 
-// Every byte of the file at `path`, whatever it holds.
+// Every byte of the regular file at `path`, whatever it holds. Anything else (a pipe, a
+// device, a socket) is refused at once with "not a regular file (a named pipe)" and the like,
+// unopened; a folder fails with the system's reason.
 std::expected<std::string, std::string> read_file(const std::string& path);
 
 // Writes all of `bytes` to `fd`, going on after interruptions and short writes; answers 0 or
