@@ -88,25 +88,25 @@ TEST_F(ProcessState, UnwritableCacheFailsEveryOcrImportWithTheStoredMessage) {
 
 #elif KIVO_SCENARIO == SCENARIO_UNLOADABLE_LIBRARY
 
-TEST_F(ProcessState, FileAtTheLibraryPathIsLoadedUnchangedAndItsFailureStored) {
+// What stands at the library path and is not the library is replaced; when it cannot be
+// (a folder stands there), the failure is stored and every later OCR import of the run fails
+// with the same message.
+TEST_F(ProcessState, LibraryThatCannotBeReplacedFailsEveryOcrImportWithTheStoredMessage) {
     const auto cache = root_ / "cache";
     ::setenv("KIVO_PDFIUM_DIR", cache.c_str(), 1);
     const auto file = cache / fmt::format("pdfium-{}", ocr::pdfium_build_label()) / "libpdfium.so";
-    fs::create_directories(file.parent_path());
-    const std::string half_written = "\x7f" "ELF half of a library";
-    write_file(file, half_written);
+    fs::create_directories(file / "in-the-way");
+    const std::string message = fmt::format("Failed to initialize PDFium: cannot write {}: Is a directory", file.string());
 
-    const std::string prefix = fmt::format("Failed to initialize PDFium: cannot load {}: ", file.string());
     const auto first = import("scan.pdf");
     ASSERT_FALSE(first.answer);
-    EXPECT_EQ(first.answer.error().rfind(prefix, 0), 0u) << first.answer.error();
-    EXPECT_GT(first.answer.error().size(), prefix.size());
+    EXPECT_EQ(first.answer.error(), message);
     EXPECT_EQ(first.events, DETECT_ONLY);
 
     const auto second = import("scan.pdf");
     ASSERT_FALSE(second.answer);
-    EXPECT_EQ(second.answer.error(), first.answer.error());
-    EXPECT_EQ(read_file(file), half_written);
+    EXPECT_EQ(second.answer.error(), message);
+    EXPECT_TRUE(fs::is_directory(file));
 }
 
 #elif KIVO_SCENARIO == SCENARIO_BROKEN_MODEL
@@ -154,21 +154,25 @@ TEST_F(ProcessState, TextLayerImportsTouchNeitherPdfiumNorTheEngine) {
 
 #elif KIVO_SCENARIO == SCENARIO_LIBRARY_OTHERS_CAN_CHANGE
 
-TEST_F(ProcessState, LibraryThatOthersCanChangeIsNeverLoaded) {
+// A library file that anyone may rewrite is never loaded: the loader puts its own copy in
+// its place and loads that.
+TEST_F(ProcessState, LibraryThatOthersCanChangeIsReplacedBeforeLoading) {
     const auto cache = root_ / "cache";
     ::setenv("KIVO_PDFIUM_DIR", cache.c_str(), 1);
     const auto file = cache / fmt::format("pdfium-{}", ocr::pdfium_build_label()) / "libpdfium.so";
     fs::create_directories(file.parent_path());
     write_file(file, read_file(KIVO_TEST_PDFIUM_LIBRARY));
     fs::permissions(file, fs::perms::all);  // 0777: anyone may rewrite it
+    struct stat open_to_all {};
+    ASSERT_EQ(::stat(file.c_str(), &open_to_all), 0);
 
     const auto run = import("scan.pdf");
-    ASSERT_FALSE(run.answer);
-    EXPECT_EQ(run.answer.error(),
-              fmt::format("Failed to initialize PDFium: refusing to load {}: it is not a regular file of the "
-                          "current user that only they can change",
-                          file.string()));
-    EXPECT_EQ(run.events, DETECT_ONLY);
+    ASSERT_TRUE(run.answer) << run.answer.error();
+    struct stat loaded {};
+    ASSERT_EQ(::stat(file.c_str(), &loaded), 0);
+    EXPECT_NE(loaded.st_ino, open_to_all.st_ino);
+    EXPECT_EQ(loaded.st_mode & S_IWOTH, 0u);
+    EXPECT_EQ(read_file(file), read_file(KIVO_TEST_PDFIUM_LIBRARY));
 }
 
 #else

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -150,12 +151,14 @@ struct ChildOutcome {
     std::string message;
 };
 
-ChildOutcome init_in_child(const fs::path& cache) {
+// With `user`, the child takes that user's identity first (the parent must be root).
+ChildOutcome init_in_child(const fs::path& cache, std::optional<uid_t> user = std::nullopt) {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) return {-1, "no pipe"};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe_ends[0]);
+        if (user && ::setuid(*user) != 0) ::_exit(2);
         ::setenv("KIVO_PDFIUM_DIR", cache.c_str(), 1);
         const auto ready = init_pdfium_once();
         const std::string message = ready ? "ready" : ready.error();
@@ -180,36 +183,123 @@ fs::path library_file_in(const fs::path& cache) {
     return cache / fmt::format("pdfium-{}", pdfium_build_label()) / "libpdfium.so";
 }
 
-// The carried library cut short at the cache path, as an interrupted copy or a full disk
-// leaves it: loading it fails with a message, it never ends the program.
-class CutLibrary : public ::testing::TestWithParam<std::size_t> {};
+// What stands at the library path when the loader starts.
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path& file, const std::string& carried)> make;
+};
 
-TEST_P(CutLibrary, FailsToInitializeWithAMessageNotASignal) {
-    const auto cache = make_temp_folder("pdfium-cut");
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
+// Whatever stands at the cache path and is not the carried library (changed bytes of the
+// same length, a cut or grown copy, a pipe, a link) is written afresh and loaded: the
+// program never loads it, never crashes on it, never waits on it, and later runs find the
+// library whole.
+class DamagedLibrary : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedLibrary, IsWrittenAfreshAndLoads) {
+    const auto cache = make_temp_folder("pdfium-damaged");
     const auto file = library_file_in(cache);
     fs::create_directories(file.parent_path());
-    const std::string cut = read_file(KIVO_TEST_PDFIUM_LIBRARY).substr(0, GetParam());
-    testing_support::write_file(file, cut);
+    const std::string carried = read_file(KIVO_TEST_PDFIUM_LIBRARY);
+    GetParam().make(file, carried);
 
     const auto outcome = init_in_child(cache);
     ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << describe_status(outcome.status);
-    EXPECT_EQ(outcome.message, fmt::format("Failed to initialize PDFium: cannot load {}: file too short", file.string()));
-    EXPECT_EQ(read_file(file), cut);
+    EXPECT_EQ(outcome.message, "ready");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    EXPECT_EQ(read_file(file), carried);
+    // Only the library is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
     fs::remove_all(cache);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, CutLibrary, ::testing::Values(1000, 4096, 65536, 1000000),
-                         [](const auto& info) { return fmt::format("bytes_{}", info.param); });
+std::string changed_at(std::string bytes, std::size_t at) {
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
+    return bytes;
+}
 
-TEST(PdfiumLoader, NotAnElfFileIsRefusedBeforeLoading) {
-    const auto cache = make_temp_folder("pdfium-text");
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedLibrary,
+    ::testing::Values(
+        Damage{"same_size_header_changed",
+               [](const fs::path& f, const std::string& c) { testing_support::write_file(f, changed_at(c, 40)); }},
+        Damage{"same_size_middle_changed",
+               [](const fs::path& f, const std::string& c) { testing_support::write_file(f, changed_at(c, c.size() / 2)); }},
+        Damage{"same_size_last_byte_changed",
+               [](const fs::path& f, const std::string& c) { testing_support::write_file(f, changed_at(c, c.size() - 1)); }},
+        Damage{"cut_to_4096_bytes",
+               [](const fs::path& f, const std::string& c) { testing_support::write_file(f, c.substr(0, 4096)); }},
+        Damage{"cut_by_one_byte",
+               [](const fs::path& f, const std::string& c) { testing_support::write_file(f, c.substr(0, c.size() - 1)); }},
+        Damage{"one_byte_longer", [](const fs::path& f, const std::string& c) { testing_support::write_file(f, c + "x"); }},
+        Damage{"not_a_library",
+               [](const fs::path& f, const std::string&) { testing_support::write_file(f, std::string(4096, 'x')); }},
+        Damage{"empty", [](const fs::path& f, const std::string&) { testing_support::write_file(f, ""); }},
+        Damage{"named_pipe", [](const fs::path& f, const std::string&) { ::mkfifo(f.c_str(), 0644); }},
+        Damage{"link_to_a_copy",
+               [](const fs::path& f, const std::string& c) {
+                   testing_support::write_file(f.parent_path() / "../copy.so", c);
+                   fs::create_symlink("../copy.so", f);
+               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A library that is whole is loaded as it stands: it is not written again.
+TEST(PdfiumLoader, KeepsAWholeLibraryAsItStands) {
+    const auto cache = make_temp_folder("pdfium-whole");
     const auto file = library_file_in(cache);
     fs::create_directories(file.parent_path());
-    testing_support::write_file(file, std::string(4096, 'x'));
+    testing_support::write_file(file, read_file(KIVO_TEST_PDFIUM_LIBRARY));
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
     const auto outcome = init_in_child(cache);
-    ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << describe_status(outcome.status);
-    EXPECT_EQ(outcome.message, fmt::format("Failed to initialize PDFium: cannot load {}: invalid ELF header", file.string()));
+    EXPECT_EQ(outcome.message, "ready");
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     fs::remove_all(cache);
+}
+
+// A damaged library that cannot be replaced fails with the loader's message, and nothing
+// of it is loaded.
+TEST(PdfiumLoader, ADamagedLibraryThatCannotBeReplacedFailsWithAMessage) {
+    const std::string carried = read_file(KIVO_TEST_PDFIUM_LIBRARY);
+    {
+        // A folder at the library's path.
+        const auto cache = make_temp_folder("pdfium-folder");
+        const auto file = library_file_in(cache);
+        fs::create_directories(file / "inside");
+        const auto outcome = init_in_child(cache);
+        ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << describe_status(outcome.status);
+        EXPECT_EQ(outcome.message, fmt::format("Failed to initialize PDFium: cannot write {}: Is a directory", file.string()));
+        fs::remove_all(cache);
+    }
+    {
+        // A changed copy in a folder that may not be written.
+        const auto cache = make_temp_folder("pdfium-read-only");
+        const auto file = library_file_in(cache);
+        fs::create_directories(file.parent_path());
+        testing_support::write_file(file, changed_at(carried, carried.size() / 2));
+        std::optional<uid_t> user;
+        if (::geteuid() == 0) {
+            // Root writes anywhere: the loader runs as a user of its own instead.
+            uid_t nobody = 61000;
+            while (::getpwuid(nobody)) ++nobody;
+            user = nobody;
+            fs::permissions(cache, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+        } else {
+            fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        const auto outcome = init_in_child(cache, user);
+        ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << describe_status(outcome.status);
+        EXPECT_EQ(outcome.message,
+                  fmt::format("Failed to initialize PDFium: cannot write {}: Permission denied", file.string()));
+        fs::permissions(file.parent_path(), fs::perms::owner_all);
+        EXPECT_EQ(read_file(file), changed_at(carried, carried.size() / 2));
+        fs::remove_all(cache);
+    }
 }
 
 TEST(PdfiumLoader, RemovesStagingFilesOfKilledRunsOnly) {

@@ -2,13 +2,13 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
-#include <elf.h>
 #include <signal.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cerrno>
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -111,7 +112,7 @@ std::expected<void, std::string> write_library(const std::filesystem::path& file
     if (ec) return std::unexpected(fmt::format("cannot create folder {}: {}", folder.string(), ec.message()));
 
     // Written under a temporary name and renamed into place, so an interrupted run never
-    // leaves a half-written library at the path that later runs load unchecked.
+    // leaves a half-written library at the path, and whatever stood there goes at once.
     static std::atomic<unsigned> serial = 0;
     const auto staging = folder / fmt::format(".{}.{}.{}.partial", file.filename().string(), getpid(), serial++);
     const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -175,60 +176,48 @@ void remove_stale_staging_files(const std::filesystem::path& file) {
     ::closedir(dir);
 }
 
-// Opens the library file for loading. A file that another user could have put there or
-// can still change (a cache in the shared temporary folder) is refused: loading it would
-// run their code. The check and the load go through the same open file.
-std::expected<int, std::string> open_library(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return std::unexpected(fmt::format("cannot load {}: {}", file.string(), system_error_text(errno)));
+// Whether the open file holds exactly the carried library, byte for byte.
+bool holds_carried_library(int fd) {
+    const auto carried = embedded::libpdfium();
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return std::unexpected(fmt::format("cannot load {}: {}", file.string(), system_error_text(error)));
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != carried.size()) return false;
+    std::vector<char> chunk(1 << 20);
+    std::size_t done = 0;
+    while (done < carried.size()) {
+        const ssize_t n = ::pread(fd, chunk.data(), std::min(chunk.size(), carried.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        if (std::memcmp(chunk.data(), carried.data() + done, std::size_t(n)) != 0) return false;
+        done += std::size_t(n);
     }
+    return true;
+}
+
+// Opens the library file for loading when it holds exactly the carried library: a file
+// changed on disk, cut short or grown would crash the program in the loader or in PDFium.
+// A file that another user could have put there or can still change (a cache in the
+// shared temporary folder) is refused as well: loading it would run their code. The checks
+// and the load go through the same open file, which is opened without waiting (a pipe at
+// the path) and without following a link.
+std::expected<int, std::string> open_library(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return std::unexpected(fmt::format("cannot load {}: {}", file.string(), system_error_text(errno)));
+    auto refuse = [&](std::string message) {
+        ::close(fd);
+        return std::unexpected(std::move(message));
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return refuse(fmt::format("cannot load {}: {}", file.string(), system_error_text(errno)));
     const bool ours = st.st_uid == ::geteuid() || st.st_uid == 0;
     if (!S_ISREG(st.st_mode) || !ours || (st.st_mode & S_IWOTH) != 0) {
-        ::close(fd);
-        return std::unexpected(fmt::format(
+        return refuse(fmt::format(
             "refusing to load {}: it is not a regular file of the current user that only they can change",
             file.string()));
     }
+    if (!holds_carried_library(fd))
+        return refuse(fmt::format("cannot load {}: it differs from the carried library", file.string()));
     return fd;
-}
-
-// The dynamic loader maps every segment that the program headers name and faults (SIGBUS)
-// on the first page past the end of the file, so a file cut short is refused before that.
-std::expected<void, std::string> check_elf_segments(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::unexpected(system_error_text(errno));
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    auto read_at = [&](void* out, std::size_t length, std::uint64_t offset) {
-        if (offset > size || length > size - offset) return false;
-        std::size_t done = 0;
-        while (done < length) {
-            const ssize_t n = ::pread(fd, static_cast<char*>(out) + done, length - done, off_t(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += std::size_t(n);
-        }
-        return true;
-    };
-    const std::string too_short = "file too short";
-    Elf64_Ehdr header{};
-    if (!read_at(&header, sizeof header, 0)) return std::unexpected(too_short);
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return std::unexpected(std::string("invalid ELF header"));
-    if (header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB)
-        return std::unexpected(std::string("not a 64-bit little-endian ELF file"));
-    if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0)
-        return std::unexpected(std::string("ELF file's program headers are malformed"));
-    std::vector<Elf64_Phdr> segments(header.e_phnum);
-    if (!read_at(segments.data(), segments.size() * sizeof(Elf64_Phdr), header.e_phoff))
-        return std::unexpected(too_short);
-    for (const auto& segment : segments) {
-        if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset) return std::unexpected(too_short);
-    }
-    return {};
 }
 
 template <class Fn>
@@ -248,17 +237,13 @@ bool bind(void* library, const char* name, Fn& slot, std::string& failure, const
 std::expected<void, std::string> load_pdfium() {
     const auto file = pdfium_library_path();
     remove_stale_staging_files(file);
-    struct stat st {};
-    // A file that is already there is used as it stands: it is never rewritten.
-    if (::stat(file.c_str(), &st) != 0) {
-        if (auto written = write_library(file); !written) return written;
-    }
-
+    // Whatever is at the path and is not the carried library (nothing, a damaged copy, a
+    // pipe) is written afresh, once; what is found after that must be the library.
     auto fd = open_library(file);
-    if (!fd) return std::unexpected(fd.error());
-    if (auto whole = check_elf_segments(*fd); !whole) {
-        ::close(*fd);
-        return std::unexpected(fmt::format("cannot load {}: {}", file.string(), whole.error()));
+    if (!fd) {
+        if (auto written = write_library(file); !written) return written;
+        fd = open_library(file);
+        if (!fd) return std::unexpected(fd.error());
     }
     const auto through_fd = fmt::format("/proc/self/fd/{}", *fd);
     void* library = ::dlopen(through_fd.c_str(), RTLD_LAZY | RTLD_LOCAL);
