@@ -1,20 +1,16 @@
 // The import end to end through the command table: real PDFs drawn with cairo, the real
-// PDFium and Tesseract, the exact events and the show that comes out.
+// PDFium and Tesseract, the exact events and the show that comes out. Each document is drawn
+// when its test runs, so listing the tests, or running one, draws no other. What needs no
+// document is in import_rules.cpp.
 
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <utility>
-
-#include <sys/stat.h>
 
 #include <fmt/format.h>
 
 #include "import_fixtures.hpp"
-#include "import_support.hpp"
-#include "platform/dialogs/scripted.hpp"
-#include "platform/runtime/runtime.hpp"
-#include "shell/commands.hpp"
+#include "import_run.hpp"
 #include "shell/import.hpp"
 
 namespace kivo {
@@ -36,38 +32,6 @@ private:
     fs::path folder_;
 };
 const auto* const cache_environment = ::testing::AddGlobalTestEnvironment(new PdfiumCacheInTempFolder);
-
-struct ImportRun {
-    CommandAnswer answer;
-    std::vector<std::string> events;
-    std::vector<std::string> dialogs;
-};
-
-ImportRun run_import(const nlohmann::json& args, std::vector<dialogs::ScriptedAnswer> answers = {}) {
-    dialogs::ScriptedDialogs dialogs(std::move(answers));
-    EventLog log;
-    CommandContext ctx{dialogs, log.sink()};
-    auto answer = run_command("import_pdf_show", args, ctx);
-    if (!answer) throw std::logic_error("import_pdf_show is not in the command table");
-    return {std::move(*answer), log.events, dialogs.shown()};
-}
-
-class ImportFile : public ::testing::Test {
-protected:
-    void SetUp() override { folder_ = make_temp_folder("import"); }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string save(const std::string& name, const std::string& bytes) {
-        const auto path = folder_ / name;
-        write_file(path, bytes);
-        return path.string();
-    }
-    ImportRun import(const std::string& name, const std::string& bytes) {
-        return run_import({{"path", save(name, bytes)}});
-    }
-
-    fs::path folder_;
-};
 
 // The show without its ids, which are checked to be fresh version-4 UUIDs.
 nlohmann::json without_ids(nlohmann::json value) {
@@ -191,9 +155,12 @@ TEST_F(ImportFile, PagesReadWhileLaterPagesRenderKeepTheirOrderAndEvents) {
                                   {"ocr-import-progress classify 1/1"}}));
 }
 
+// A table's document is drawn by its row's `draw` when the row runs.
+using Draw = std::string (*)();
+
 struct DrawnCase {
     const char* name;
-    std::string bytes;
+    Draw draw;
 };
 
 class DrawnOverThePage : public ImportFile, public ::testing::WithParamInterface<DrawnCase> {};
@@ -201,7 +168,7 @@ class DrawnOverThePage : public ImportFile, public ::testing::WithParamInterface
 // Form fields need the form-fill environment, other annotations the render flag that draws
 // annotations: neither text is in the page's own content.
 TEST_P(DrawnOverThePage, IsInTheRenderedImageBeforeRecognition) {
-    const auto run = import("drawn.pdf", GetParam().bytes);
+    const auto run = import("drawn.pdf", GetParam().draw());
     ASSERT_TRUE(run.answer) << run.answer.error();
     EXPECT_EQ(without_ids(nlohmann::json::parse(*run.answer)),
               show_file("drawn", nlohmann::json::array({scene("Scene 1", {"Fill the kettle."})})));
@@ -213,13 +180,14 @@ TEST_P(DrawnOverThePage, IsInTheRenderedImageBeforeRecognition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, DrawnOverThePage,
-    ::testing::Values(DrawnCase{"form_field", fixtures::form_field_pdf("MARTHA: Fill the kettle.")},
-                      DrawnCase{"stamp_annotation", fixtures::annotation_pdf("MARTHA: Fill the kettle.")}),
+    ::testing::Values(
+        DrawnCase{"form_field", [] { return fixtures::form_field_pdf("MARTHA: Fill the kettle."); }},
+        DrawnCase{"stamp_annotation", [] { return fixtures::annotation_pdf("MARTHA: Fill the kettle."); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
     const char* name;
-    std::string bytes;
+    Draw draw;
     std::string message;
     std::vector<std::string> events;
 };
@@ -228,7 +196,7 @@ class ImportFailure : public ImportFile, public ::testing::WithParamInterface<Fa
 
 TEST_P(ImportFailure, FailsWithTheMessageAfterTheEventsSoFar) {
     const auto& c = GetParam();
-    const auto run = import("bad.pdf", c.bytes);
+    const auto run = import("bad.pdf", c.draw());
     ASSERT_FALSE(run.answer) << *run.answer;
     EXPECT_EQ(run.answer.error(), c.message);
     EXPECT_EQ(run.events, c.events);
@@ -237,42 +205,46 @@ TEST_P(ImportFailure, FailsWithTheMessageAfterTheEventsSoFar) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, ImportFailure,
     ::testing::Values(
-        FailureCase{"corrupt_bytes", "this is no PDF at all\n\x01\x02\x03",
+        FailureCase{"corrupt_bytes", [] { return std::string("this is no PDF at all\n\x01\x02\x03"); },
                     "Failed to open PDF: file not in PDF format or corrupted", {"ocr-import-progress detect 1/1"}},
-        FailureCase{"empty_file", "", "Failed to open PDF: file not in PDF format or corrupted",
-                    {"ocr-import-progress detect 1/1"}},
-        FailureCase{"password", fixtures::password_pdf(),
+        FailureCase{"empty_file", [] { return std::string(); },
+                    "Failed to open PDF: file not in PDF format or corrupted", {"ocr-import-progress detect 1/1"}},
+        FailureCase{"password", [] { return fixtures::password_pdf(); },
                     "Failed to open PDF: password required or incorrect password", {"ocr-import-progress detect 1/1"}},
         // 1650 pixels wide keeps the aspect ratio: far more pixels than a bitmap may hold.
-        FailureCase{"bitmap_too_large", fixtures::sized_page_pdf("1", "14400"),
+        FailureCase{"bitmap_too_large", [] { return fixtures::sized_page_pdf("1", "14400"); },
                     "Failed to render page 1: a page of 1 x 14400 points renders to 1650x23760000 pixels, "
                     "more than the 32768 pixels a side that OCR reads",
                     {"ocr-import-progress detect 1/1"}},
         // Pages taller than the engine reads are refused from their size, before rendering.
-        FailureCase{"tall_page", fixtures::sized_page_pdf("612", "99208"),
+        FailureCase{"tall_page", [] { return fixtures::sized_page_pdf("612", "99208"); },
                     "Failed to render page 1: a page of 612 x 99208 points renders to 1650x267473 pixels, "
                     "more than the 32768 pixels a side that OCR reads",
                     {"ocr-import-progress detect 1/1"}},
-        FailureCase{"one_pixel_over_the_limit", fixtures::sized_page_pdf("612", "12154.5"),
+        FailureCase{"one_pixel_over_the_limit", [] { return fixtures::sized_page_pdf("612", "12154.5"); },
                     "Failed to render page 1: a page of 612 x 12154.5 points renders to 1650x32769 pixels, "
                     "more than the 32768 pixels a side that OCR reads",
                     {"ocr-import-progress detect 1/1"}},
         // Pages 1 and 2 are being read while page 3 fails: the answer is page 3's, as if
         // nothing had been read.
-        FailureCase{"tall_page_3_of_10", fixtures::scanned_pdf_with_blank_page(
-                                              std::vector<fixtures::PageLines>(9, act_page(0, 3)), 3, 612, 99208),
+        FailureCase{"tall_page_3_of_10",
+                    [] {
+                        const std::vector<fixtures::PageLines> printed(9, act_page(0, 3));
+                        return fixtures::scanned_pdf_with_blank_page(printed, 3, 612, 99208);
+                    },
                     "Failed to render page 3: a page of 612 x 99208 points renders to 1650x267473 pixels, "
                     "more than the 32768 pixels a side that OCR reads",
                     {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/10",
                      "ocr-import-progress render 2/10"}},
-        FailureCase{"page_3_of_10_missing_after_printed_pages", fixtures::missing_page_pdf(10, 3, act_page(0, 3)),
+        FailureCase{"page_3_of_10_missing_after_printed_pages",
+                    [] { return fixtures::missing_page_pdf(10, 3, act_page(0, 3)); },
                     "Failed to access page 3: the page could not be loaded",
                     {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/10",
                      "ocr-import-progress render 2/10"}},
-        FailureCase{"missing_page", fixtures::missing_page_pdf(),
+        FailureCase{"missing_page", [] { return fixtures::missing_page_pdf(); },
                     "Failed to access page 2: the page could not be loaded",
                     {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/3"}},
-        FailureCase{"page_3_of_10_missing", fixtures::missing_page_pdf(10, 3),
+        FailureCase{"page_3_of_10_missing", [] { return fixtures::missing_page_pdf(10, 3); },
                     "Failed to access page 3: the page could not be loaded",
                     {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/10",
                      "ocr-import-progress render 2/10"}}),
@@ -385,12 +357,6 @@ TEST_F(ImportFile, DocumentWithoutPagesGivesAShowWithoutSections) {
                                                     "ocr-import-progress classify 1/1"}));
 }
 
-std::string letters(std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<char>('A' + i % 26));
-    return out;
-}
-
 // Lines of at most 50 characters holding `n` characters that are not white space.
 fixtures::PageLines page_with(std::size_t n) {
     fixtures::PageLines lines;
@@ -423,116 +389,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"zero_zero_150", {0, 0, 150, 0}, "ocr-import-progress extract 1/4"},
                       PathCase{"zero_zero_149_then_full", {0, 0, 149, 500}, "ocr-import-progress render 1/4"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-struct JudgeCase {
-    const char* name;
-    std::vector<std::string> pages;
-    bool usable;
-};
-
-class TextLayerJudgement : public ::testing::TestWithParam<JudgeCase> {};
-
-TEST_P(TextLayerJudgement, CountsCharactersThatAreNotWhiteSpace) {
-    EXPECT_EQ(text_layer_usable(GetParam().pages), GetParam().usable);
-}
-
-const std::string FORTY_NINE = letters(49);
-
-INSTANTIATE_TEST_SUITE_P(
-    Pages, TextLayerJudgement,
-    ::testing::Values(
-        JudgeCase{"no_pages", {}, false},
-        JudgeCase{"exactly_50", {letters(50)}, true},
-        JudgeCase{"white_space_of_every_kind_ignored",
-                  {FORTY_NINE + " \t\n\r\v\f\u0085\u00a0\u1680\u2000\u200a\u2028\u2029\u202f\u205f\u3000"}, false},
-        JudgeCase{"any_script_counts_per_character", {FORTY_NINE + "\u00e9"}, true},
-        JudgeCase{"cjk_counts_once", {letters(48) + "\u6f22\u5b57"}, true},
-        JudgeCase{"digits_and_punctuation_count", {letters(46) + "7\u0663!\u3002"}, true},
-        // Neither is White_Space, so each counts as one character.
-        JudgeCase{"zero_width_space_counts", {letters(48) + "\u200b\u180e"}, true},
-        JudgeCase{"information_separators_count", {letters(48) + "\x1c\x1f"}, true},
-        JudgeCase{"average_rounds_down", {letters(50), letters(49)}, false},
-        JudgeCase{"only_three_pages_sampled", {"", "", letters(149), letters(1000)}, false},
-        JudgeCase{"zero_zero_150", {"", "", letters(150)}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct SizeCase {
-    const char* name;
-    float width;
-    float height;
-    std::optional<RenderSize> size;
-};
-
-class RenderGeometry : public ::testing::TestWithParam<SizeCase> {};
-
-TEST_P(RenderGeometry, PagesRenderAt1650PixelsWide) {
-    EXPECT_EQ(ocr_render_size(GetParam().width, GetParam().height), GetParam().size);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Pages, RenderGeometry,
-    ::testing::Values(SizeCase{"letter", 612.0f, 792.0f, RenderSize{1650, 2135}},
-                      SizeCase{"a4", 595.2756f, 841.8898f, RenderSize{1650, 2334}},
-                      SizeCase{"landscape", 792.0f, 612.0f, RenderSize{1650, 1275}},
-                      SizeCase{"zero_width", 0.0f, 792.0f, std::nullopt},
-                      SizeCase{"zero_height", 612.0f, 0.0f, std::nullopt},
-                      SizeCase{"negative", -612.0f, 792.0f, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ImportFile, MissingFileFailsBeforeAnyEvent) {
-    const auto path = (folder_ / "absent.pdf").string();
-    const auto run = run_import({{"path", path}});
-    ASSERT_FALSE(run.answer);
-    EXPECT_EQ(run.answer.error(), "Failed to read " + path + ": No such file or directory (os error 2)");
-    EXPECT_TRUE(run.events.empty());
-}
-
-TEST_F(ImportFile, FolderFailsInTheReadBeforeAnyEvent) {
-    const auto path = folder_.string();
-    const auto run = run_import({{"path", path}});
-    ASSERT_FALSE(run.answer);
-    EXPECT_EQ(run.answer.error(), "Failed to read " + path + ": Is a directory (os error 21)");
-    EXPECT_TRUE(run.events.empty());
-}
-
-// Neither a pipe without a writer nor an endless device holds the import up.
-TEST_F(ImportFile, ThingsThatAreNoFilesFailAtOnceBeforeAnyEvent) {
-    const auto pipe = (folder_ / "script.pdf").string();
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-    for (const auto& [path, reason] : {std::pair<std::string, std::string>{pipe, "a named pipe"},
-                                       std::pair<std::string, std::string>{"/dev/zero", "a character device"}}) {
-        const auto run = run_import({{"path", path}});
-        ASSERT_FALSE(run.answer);
-        EXPECT_EQ(run.answer.error(), "Failed to read " + path + ": not a regular file (" + reason + ")");
-        EXPECT_TRUE(run.events.empty());
-    }
-}
-
-TEST(ImportCommand, EmptyPathIsReadAsAPath) {
-    const auto run = run_import({{"path", ""}});
-    ASSERT_FALSE(run.answer);
-    EXPECT_EQ(run.answer.error(), "Failed to read : No such file or directory (os error 2)");
-    EXPECT_TRUE(run.events.empty());
-    EXPECT_TRUE(run.dialogs.empty());
-}
-
-TEST(ImportCommand, DialogAnswerThatIsNoLocalPathFails) {
-    const auto run = run_import(nlohmann::json::object(), {dialogs::ScriptedAnswer::file("https://example.org/play.pdf")});
-    ASSERT_FALSE(run.answer);
-    EXPECT_EQ(run.answer.error().rfind("Failed to resolve chosen path: ", 0), 0u) << run.answer.error();
-    EXPECT_TRUE(run.events.empty());
-}
-
-TEST(ImportCommand, CancelledDialogAnswersNullWithoutEvents) {
-    for (const auto& args : {nlohmann::json::object(), nlohmann::json{{"path", nullptr}, {"config", nullptr}}}) {
-        const auto run = run_import(args, {dialogs::ScriptedAnswer::cancel()});
-        ASSERT_TRUE(run.answer) << run.answer.error();
-        EXPECT_EQ(*run.answer, "null");
-        EXPECT_TRUE(run.events.empty());
-        EXPECT_EQ(run.dialogs,
-                  std::vector<std::string>{dialogs::describe_pick_file({{"PDF document", {"pdf"}}})});
-    }
-}
 
 TEST_F(ImportFile, DialogAnswerIsImportedWithTheDefaultOptions) {
     // 166 characters: past the default 140 the sentence is cut at its comma, and both
@@ -593,75 +449,6 @@ TEST_F(ImportFile, ConfigIsHandedToTheCueCutter) {
     EXPECT_EQ(cues.at(0).at("text"), "One, two;");
 }
 
-struct ArgumentCase {
-    const char* name;
-    nlohmann::json args;
-    std::string message;
-};
-
-class ImportArguments : public ::testing::TestWithParam<ArgumentCase> {};
-
-TEST_P(ImportArguments, AreRefusedBeforeAnythingHappens) {
-    const auto run = run_import(GetParam().args);
-    ASSERT_FALSE(run.answer);
-    EXPECT_EQ(run.answer.error(), GetParam().message);
-    EXPECT_TRUE(run.events.empty());
-    EXPECT_TRUE(run.dialogs.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ImportArguments,
-    ::testing::Values(
-        ArgumentCase{"path_number", {{"path", 5}},
-                     "invalid args `path` for command `import_pdf_show`: invalid type: integer `5`, expected a string"},
-        ArgumentCase{"path_checked_before_config", {{"path", true}, {"config", 3}},
-                     "invalid args `path` for command `import_pdf_show`: invalid type: boolean `true`, expected a string"},
-        ArgumentCase{"config_missing_field",
-                     {{"path", "/x.pdf"}, {"config", {{"maxCueLength", 100}, {"minCueLength", 20}}}},
-                     "invalid args `config` for command `import_pdf_show`: missing field `splitPunctuation`"},
-        ArgumentCase{"config_short_array", {{"config", {100, 20}}},
-                     "invalid args `config` for command `import_pdf_show`: invalid length 2, expected struct "
-                     "TextParseConfig with 3 elements"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct TitleCase {
-    const char* name;
-    std::string path;
-    std::string title;
-};
-
-class ImportTitle : public ::testing::TestWithParam<TitleCase> {};
-
-TEST_P(ImportTitle, IsTheFileStemOrScript) {
-    EXPECT_EQ(import_title(GetParam().path), GetParam().title);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ImportTitle,
-    ::testing::Values(TitleCase{"plain", "/plays/Hamlet.pdf", "Hamlet"},
-                      TitleCase{"last_extension_only", "/shows/Macbeth.final.pdf", "Macbeth.final"},
-                      TitleCase{"dots_inside", "act.one.pdf", "act.one"},
-                      TitleCase{"leading_dot_only", "/x/.pdf", ".pdf"},
-                      TitleCase{"no_extension", "notes", "notes"},
-                      TitleCase{"trailing_slash", "/x/Lear.pdf/", "Lear"},
-                      TitleCase{"trailing_dot_component", "/x/Lear.pdf/.", "Lear"},
-                      TitleCase{"empty", "", "script"},
-                      TitleCase{"root", "/", "script"},
-                      TitleCase{"parent", "/plays/..", "script"},
-                      TitleCase{"invalid_utf8", "/x/Ca\xff.pdf", "Ca\uFFFD"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ImportTask, WorkerThatThrowsIsReportedAsAPanickedTask) {
-    const auto result = run_import_task([]() -> std::expected<Show, std::string> {
-        throw std::runtime_error("random source failed: \"getrandom\"\n\\ gone");
-    });
-    ASSERT_FALSE(result);
-    EXPECT_TRUE(std::regex_match(
-        result.error(),
-        std::regex(R"(PDF import task failed: task [0-9]+ panicked with message "random source failed: \\"getrandom\\"\\n\\\\ gone")")))
-        << result.error();
-}
-
 struct UndeliverableCase {
     const char* name;
     EventSink sink;
@@ -686,27 +473,6 @@ INSTANTIATE_TEST_SUITE_P(
                       UndeliverableCase{"sink_throws_something_else",
                                         [](std::string_view, std::string_view) { throw 7; }}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The worker's task takes its number from the runtime, so it is never the number of the
-// command's own task or of any other task of the run.
-TEST(ImportTask, IsNumberedByTheRuntime) {
-    const auto before = runtime::next_task_number();
-    const auto result = run_import_task([]() -> std::expected<Show, std::string> {
-        throw std::runtime_error("gone");
-    });
-    const auto after = runtime::next_task_number();
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(),
-              "PDF import task failed: task " + std::to_string(before + 1) + " panicked with message \"gone\"");
-    EXPECT_EQ(after, before + 2);
-}
-
-TEST(ImportTask, ThrowingSomethingElseIsAPanicWithoutMessage) {
-    const auto result = run_import_task([]() -> std::expected<Show, std::string> { throw 42; });
-    ASSERT_FALSE(result);
-    EXPECT_TRUE(std::regex_match(result.error(), std::regex(R"(PDF import task failed: task [0-9]+ panicked)")))
-        << result.error();
-}
 
 }  // namespace
 }  // namespace kivo

@@ -1,5 +1,6 @@
-// What the process-wide cells remember between imports. Each scenario is built as its own
-// test program (KIVO_SCENARIO), since a cell once filled stays filled for the process.
+// What the process-wide cells remember between imports. A cell once filled stays filled for
+// the process, so each scenario runs in a program of its own: this file is built once, and
+// each program's main (import_process_state_main.cpp) runs the one scenario it names.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,12 +13,6 @@
 #include "ocr/pdfium.hpp"
 #include "platform/dialogs/scripted.hpp"
 #include "shell/commands.hpp"
-
-#define SCENARIO_UNWRITABLE_CACHE 1
-#define SCENARIO_UNLOADABLE_LIBRARY 2
-#define SCENARIO_BROKEN_MODEL 3
-#define SCENARIO_TEXT_LAYER_ONLY 4
-#define SCENARIO_LIBRARY_OTHERS_CAN_CHANGE 5
 
 namespace kivo {
 namespace {
@@ -60,8 +55,6 @@ fs::path ProcessState::root_;
 
 const std::vector<std::string> DETECT_ONLY = {"ocr-import-progress detect 1/1"};
 
-#if KIVO_SCENARIO == SCENARIO_UNWRITABLE_CACHE
-
 TEST_F(ProcessState, UnwritableCacheFailsEveryOcrImportWithTheStoredMessage) {
     // A regular file where a folder should be: even root cannot create folders under it.
     write_file(root_ / "not-a-folder", "x");
@@ -86,8 +79,6 @@ TEST_F(ProcessState, UnwritableCacheFailsEveryOcrImportWithTheStoredMessage) {
     EXPECT_EQ(text.events.back(), "ocr-import-progress classify 1/1");
 }
 
-#elif KIVO_SCENARIO == SCENARIO_UNLOADABLE_LIBRARY
-
 // What stands at the library path and is not the library is replaced; when it cannot be
 // (a folder stands there), the failure is stored and every later OCR import of the run fails
 // with the same message.
@@ -109,8 +100,7 @@ TEST_F(ProcessState, LibraryThatCannotBeReplacedFailsEveryOcrImportWithTheStored
     EXPECT_TRUE(fs::is_directory(file));
 }
 
-#elif KIVO_SCENARIO == SCENARIO_BROKEN_MODEL
-
+// Run in the program that carries a model Tesseract cannot read.
 TEST_F(ProcessState, BrokenModelFailsEveryOcrImportWithTheSameMessage) {
     ::setenv("KIVO_PDFIUM_DIR", (root_ / "cache").c_str(), 1);
     const std::string message = fmt::format(
@@ -138,8 +128,6 @@ TEST_F(ProcessState, BrokenModelFailsEveryOcrImportWithTheSameMessage) {
     EXPECT_EQ(three.events, concat({{"ocr-import-progress detect 1/1"}, phase_run("render", 3)}));
 }
 
-#elif KIVO_SCENARIO == SCENARIO_TEXT_LAYER_ONLY
-
 TEST_F(ProcessState, TextLayerImportsTouchNeitherPdfiumNorTheEngine) {
     const auto cache = root_ / "cache";
     ::setenv("KIVO_PDFIUM_DIR", cache.c_str(), 1);
@@ -151,8 +139,6 @@ TEST_F(ProcessState, TextLayerImportsTouchNeitherPdfiumNorTheEngine) {
     EXPECT_EQ(ocr::PDFIUM_READY.get(), nullptr);
     EXPECT_EQ(ocr::OCR_ENGINE.get(), nullptr);
 }
-
-#elif KIVO_SCENARIO == SCENARIO_LIBRARY_OTHERS_CAN_CHANGE
 
 // A library file that anyone may rewrite is never loaded: the loader puts its own copy in
 // its place and loads that.
@@ -174,10 +160,6 @@ TEST_F(ProcessState, LibraryThatOthersCanChangeIsReplacedBeforeLoading) {
     EXPECT_EQ(loaded.st_mode & S_IWOTH, 0u);
     EXPECT_EQ(read_file(file), read_file(KIVO_TEST_PDFIUM_LIBRARY));
 }
-
-#else
-#error "KIVO_SCENARIO names no scenario"
-#endif
 
 }  // namespace
 }  // namespace kivo
