@@ -24,10 +24,12 @@ function(kivo_add_page_assets target)
          ${ui_dir}/src/* ${ui_dir}/public/* ${PROJECT_SOURCE_DIR}/tools/licenses/*)
     list(FILTER ui_sources EXCLUDE REGEX "\\.test\\.tsx?$|/src/test/")
     find_program(KIVO_NPM npm REQUIRED)
-    # Each build folder gets its own output, so two builds never write the same files.
+    # Each build folder gets its own output, so two builds never write the same files. The
+    # about sheet shows the project's version, handed to the page's build as KIVO_VERSION.
     add_custom_command(
       OUTPUT ${page_stamp}
-      COMMAND ${KIVO_NPM} run build --silent -- --outDir ${page_dir} --emptyOutDir
+      COMMAND ${CMAKE_COMMAND} -E env KIVO_VERSION=${PROJECT_VERSION}
+              ${KIVO_NPM} run build --silent -- --outDir ${page_dir} --emptyOutDir
       COMMAND ${CMAKE_COMMAND} -E touch ${page_stamp}
       WORKING_DIRECTORY ${ui_dir}
       DEPENDS ${ui_sources} ${ui_dir}/index.html ${ui_dir}/package.json

@@ -75,8 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Hosting, IdentityAndTheMainWindow) {
     auto config = build_app_context({});
     EXPECT_EQ(config.identity.product_name, "kivo");
-    EXPECT_EQ(config.identity.version, "0.1.0");
-    EXPECT_EQ(config.identity.semver.minor, 1u);
+    // The project's version, as CMakeLists.txt gives it.
+    EXPECT_EQ(config.identity.version, KIVO_VERSION);
+    EXPECT_EQ(config.identity.semver.minor, KIVO_VERSION_MINOR);
     EXPECT_EQ(config.identity.identifier, "com.pelmorra.kivo");
     EXPECT_EQ(config.identity.description, "Cue management for live performance");
     EXPECT_EQ(config.identity.authors.size(), 1u);

@@ -14,7 +14,8 @@ extern const std::array<std::uint8_t, 4096> window_icon_rgba;
 namespace {
 
 constexpr std::string_view product_name = "kivo";
-constexpr std::string_view version = "0.1.0";
+// The project's version (CMakeLists.txt).
+constexpr std::string_view version = KIVO_VERSION;
 
 constexpr std::string_view built_policy =
     "default-src 'self'; connect-src ipc: http://ipc.localhost; script-src 'self'; "

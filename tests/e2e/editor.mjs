@@ -23,6 +23,12 @@ const program = path.resolve(process.argv[2] ?? '');
 const invoke = path.resolve(process.argv[3] ?? '');
 const artifacts = path.resolve(
   process.argv[4] ?? path.join(path.dirname(fileURLToPath(import.meta.url)), 'artifacts', 'editor'));
+// The project's version, which the build hands to the page (ctest sets it from CMakeLists.txt).
+const projectVersion = process.env.KIVO_VERSION;
+if (!projectVersion) {
+  console.error('KIVO_VERSION is not set: run this through ctest, which sets it');
+  process.exit(2);
+}
 for (const needed of [program, invoke]) {
   if (!existsSync(needed)) {
     console.error(`not found: ${needed}`);
@@ -222,7 +228,7 @@ async function main() {
       const own = await run(`const s = document.querySelector('[role="dialog"] section[aria-label="Application license"]');
         return [[...s.querySelectorAll('div > span')].map((e) => e.textContent), s.querySelector('pre')?.textContent];`);
       const licence = readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'LICENSE'), 'utf8');
-      expectEqual(own[0], ['kivo', 'v0.1.0', 'GPL-3.0-or-later', 'LICENSE'], 'application licence line');
+      expectEqual(own[0], ['kivo', `v${projectVersion}`, 'GPL-3.0-or-later', 'LICENSE'], 'application licence line');
       expectEqual(own[1] === licence, true, 'the licence text is the full LICENSE file');
     });
   });
@@ -232,7 +238,7 @@ async function main() {
       const commit = execFileSync('git', ['rev-parse', 'HEAD'], { cwd: path.dirname(fileURLToPath(import.meta.url)) })
         .toString().trim();
       const text = await run(`return document.querySelector('[role="dialog"]').innerText;`);
-      for (const expected of ['v0.1.0', 'Built', 'Developer', 'Documentation']) {
+      for (const expected of [`v${projectVersion}`, 'Built', 'Developer', 'Documentation']) {
         if (!text.includes(expected)) throw new Error(`the about sheet lacks ${expected}: ${text}`);
       }
       // In the dark theme, where the primary colour is too deep for text on the sheet.

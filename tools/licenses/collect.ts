@@ -16,7 +16,6 @@ export interface DebianQuery {
 }
 
 export const APP_NAME = "kivo";
-export const APP_VERSION = "0.1.0";
 export const DEFAULT_DEVELOPER_NAME = "Pelmorra";
 export const DEFAULT_DOCUMENTATION_URL = "https://pelmorra.com/kivo/docs";
 
@@ -167,14 +166,26 @@ export const systemDebian: DebianQuery = {
   },
 };
 
-function appLicense(repoDir: string, manifestLicense: unknown): AppLicense {
+/**
+ * The program's version: KIVO_VERSION, which the CMake build hands to the page's build, or else
+ * the version on the project line of CMakeLists.txt, where it is written (a page built by hand).
+ */
+export function appVersion(repoDir: string, env: NodeJS.ProcessEnv = process.env): string {
+  if (env.KIVO_VERSION) return env.KIVO_VERSION;
+  const cmakeLists = join(repoDir, "CMakeLists.txt");
+  const line = existsSync(cmakeLists) ? /^project\(kivo\s+VERSION\s+(\d+\.\d+\.\d+)/m.exec(readText(cmakeLists)) : null;
+  if (!line) throw new Error(`the version is unknown: KIVO_VERSION is not set and ${cmakeLists} names none`);
+  return line[1];
+}
+
+function appLicense(repoDir: string, manifestLicense: unknown, version: string): AppLicense {
   const file = findLicenseFile(repoDir);
   const license = typeof manifestLicense === "string" && manifestLicense !== "" ? manifestLicense : "UNLICENSED";
   if (!file) {
     console.warn(`licences: no licence file at ${repoDir}; the application licence is shown as ${license}`);
-    return { name: APP_NAME, version: APP_VERSION, license, licenseFile: null, licenseText: null };
+    return { name: APP_NAME, version, license, licenseFile: null, licenseText: null };
   }
-  return { name: APP_NAME, version: APP_VERSION, license, licenseFile: file, licenseText: readText(join(repoDir, file)) };
+  return { name: APP_NAME, version, license, licenseFile: file, licenseText: readText(join(repoDir, file)) };
 }
 
 function carriedComponents(repoDir: string, debian: DebianQuery): CarriedComponent[] {
@@ -214,14 +225,20 @@ export interface CollectOptions {
   repoDir: string;
   pageDir: string;
   debian?: DebianQuery;
+  env?: NodeJS.ProcessEnv;
 }
 
-export function collectLicenseData({ repoDir, pageDir, debian = systemDebian }: CollectOptions): LicenseData {
+export function collectLicenseData({
+  repoDir,
+  pageDir,
+  debian = systemDebian,
+  env = process.env,
+}: CollectOptions): LicenseData {
   const manifest = JSON.parse(readFileSync(join(pageDir, "package.json"), "utf8"));
   const debianList = join(repoDir, "deps", "debian.txt");
   const debianPackages = existsSync(debianList) ? readDebianList(readFileSync(debianList, "utf8")) : [];
   return {
-    app: appLicense(repoDir, manifest.license),
+    app: appLicense(repoDir, manifest.license, appVersion(repoDir, env)),
     pageEcosystem: "npm",
     pageLibraries: collectNpmPackages(pageDir),
     nativeEcosystem: "Debian",
@@ -245,11 +262,11 @@ function gitCommit(repoDir: string): string {
   return "0".repeat(40);
 }
 
-/** Build settings: KIVO_DEVELOPER_NAME and KIVO_DOCUMENTATION_URL, with the defaults above. */
+/** Build settings: KIVO_DEVELOPER_NAME and KIVO_DOCUMENTATION_URL, with the defaults above, and the version. */
 export function collectBuildInfo(repoDir: string, env: NodeJS.ProcessEnv = process.env, now = new Date()): BuildInfo {
   return {
     appName: APP_NAME,
-    version: APP_VERSION,
+    version: appVersion(repoDir, env),
     commit: gitCommit(repoDir),
     buildTimestamp: now.toISOString(),
     developer: { name: env.KIVO_DEVELOPER_NAME || DEFAULT_DEVELOPER_NAME },

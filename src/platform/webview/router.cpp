@@ -40,7 +40,8 @@ bool Responder::answered() const { return state_->answered.load(); }
 
 namespace {
 
-constexpr std::string_view shell_version = "0.1.0";
+// The project's version (CMakeLists.txt).
+constexpr std::string_view shell_version = KIVO_VERSION;
 
 bool valid_event_name(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {

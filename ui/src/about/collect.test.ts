@@ -1,8 +1,9 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import {
+  appVersion,
   buildInfoModule,
   collectBuildInfo,
   collectLicenseData,
@@ -30,6 +31,7 @@ const debian: DebianQuery = {
 beforeEach(() => {
   root = mkdtempSync(join(tmpdir(), "kivo-licences-"));
   write("LICENSE", "kivo licence\r\nline two\n");
+  write("CMakeLists.txt", "cmake_minimum_required(VERSION 3.25)\nproject(kivo VERSION 0.1.0 LANGUAGES C CXX)\n");
   write("deps/debian.txt", "# tools\nlibfoo-dev\n\nlibpoppler-cpp-dev   # no copyright file\nnot-installed\n");
   write("doc/libfoo-dev/copyright", DEP5("Expat"));
   write("doc/tesseract-ocr-eng/copyright", DEP5("Apache-2.0"));
@@ -63,7 +65,7 @@ beforeEach(() => {
 
 afterEach(() => rmSync(root, { recursive: true, force: true }));
 
-const collect = () => collectLicenseData({ repoDir: root, pageDir: join(root, "ui"), debian });
+const collect = () => collectLicenseData({ repoDir: root, pageDir: join(root, "ui"), debian, env: {} });
 
 describe("the page's libraries", () => {
   it("are the shipped packages of the lock file, by name, one per version, with their own licence files", () => {
@@ -136,7 +138,7 @@ describe("the generated modules", () => {
 
   it("BUILD_INFO carries the commit, the UTC build time and the build settings with their defaults", async () => {
     const moment = new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 6));
-    const info = collectBuildInfo(process.cwd(), {}, moment);
+    const info = collectBuildInfo(process.cwd(), { KIVO_VERSION: "0.1.0" }, moment);
     expect(info).toMatchObject({
       appName: "kivo",
       version: "0.1.0",
@@ -150,5 +152,18 @@ describe("the generated modules", () => {
     expect(set.commit).toBe("0".repeat(40));
     const url = `data:text/javascript;base64,${Buffer.from(buildInfoModule(info)).toString("base64")}`;
     expect((await import(/* @vite-ignore */ url)).BUILD_INFO).toEqual(info);
+  });
+});
+
+describe("the version", () => {
+  it("is the one the build hands in, else the one on the project line of CMakeLists.txt", () => {
+    expect(appVersion(root, { KIVO_VERSION: "2.3.4" })).toBe("2.3.4");
+    expect(appVersion(root, {})).toBe("0.1.0");
+    rmSync(join(root, "CMakeLists.txt"));
+    expect(() => appVersion(root, {})).toThrow(/KIVO_VERSION is not set/);
+  });
+
+  it("is written on the project line of this tree's CMakeLists.txt", () => {
+    expect(appVersion(resolve(process.cwd(), ".."), {})).toMatch(/^\d+\.\d+\.\d+$/);
   });
 });
