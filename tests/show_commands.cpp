@@ -4,7 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <future>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -318,6 +322,34 @@ TEST(ScriptedDialogs, RefusesAnAnswerThatDoesNotFit) {
     dialogs.on_unanswered = [&](const std::string& p) { problem = p; };
     EXPECT_THROW(kivo::load_show(dialogs, std::nullopt), std::logic_error);
     EXPECT_EQ(problem, "the answer yes does not fit the dialog " + PICK_LINE);
+}
+
+// kivo-e2e's runs script only the dialogs they look at: the rest are cancelled.
+TEST(ScriptedDialogs, CancelsWhenOutOfAnswersIfAskedTo) {
+    ScriptedDialogs dialogs;
+    dialogs.cancel_when_out = true;
+    const auto loaded = kivo::load_show(dialogs, std::nullopt);
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    EXPECT_FALSE(loaded->has_value());
+    EXPECT_FALSE(kivo::confirm_discard_changes(dialogs, true));
+    EXPECT_EQ(dialogs.shown(), (std::vector<std::string>{PICK_LINE, DISCARD_LINE}));
+}
+
+// A late answer holds back the dialogs asked after it: answers are given in order.
+TEST(ScriptedDialogs, GivesALateAnswerAfterItsWaitAndBeforeTheNext) {
+    auto late = ScriptedAnswer::yes();
+    late.after = std::chrono::milliseconds(300);
+    ScriptedDialogs dialogs({late, ScriptedAnswer::no()});
+    std::promise<void> first_shown;
+    dialogs.on_shown = [&, once = std::make_shared<std::once_flag>()](const std::string&) {
+        std::call_once(*once, [&] { first_shown.set_value(); });
+    };
+    const auto start = std::chrono::steady_clock::now();
+    auto first = std::async(std::launch::async, [&] { return kivo::confirm_discard_changes(dialogs, true); });
+    first_shown.get_future().wait();
+    EXPECT_FALSE(kivo::confirm_discard_changes(dialogs, true));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, late.after);
+    EXPECT_TRUE(first.get());
 }
 
 }  // namespace

@@ -2,64 +2,63 @@
 // taken in order from KIVO_E2E_DIALOGS (a JSON array of {"open": PATH}, {"save": PATH},
 // "cancel", "yes", "no"; a dialog with no answer left is cancelled). An answer may also be
 // {"answer": ANSWER, "afterMs": N}: given N milliseconds after its dialog was asked for, so a
-// test can close a window while its dialog is open. Answers are given one at a time, in order.
+// test can close a window while its dialog is open. Answers are given one at a time, in order,
+// by the tests' scripted dialog service; one that does not fit its dialog (a path for a
+// question) is an error of the run's script, as it is in the tests.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
-#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/dialogs/scripted.hpp"
 #include "shell/lib.hpp"
 
 namespace {
 
-class EnvDialogs final : public kivo::dialogs::DialogService {
-public:
-    explicit EnvDialogs(const char* text) {
-        if (!text) return;
-        auto list = nlohmann::json::parse(text, nullptr, false);
-        if (!list.is_array()) {
-            std::fprintf(stderr, "KIVO_E2E_DIALOGS is not a JSON array\n");
-            std::exit(2);
-        }
-        for (auto& answer : list) answers_.push_back(answer);
-    }
-    std::optional<kivo::dialogs::FileAnswer> pick_file(const std::vector<kivo::dialogs::FileFilter>&) override {
-        return file("open");
-    }
-    std::optional<kivo::dialogs::FileAnswer> save_file(const std::vector<kivo::dialogs::FileFilter>&,
-                                                       const std::string&) override {
-        return file("save");
-    }
-    bool ask_yes_no(const kivo::dialogs::MessageRequest&) override { return next() == "yes"; }
+using kivo::dialogs::ScriptedAnswer;
 
-private:
-    nlohmann::json next() {
-        std::lock_guard lock(mutex_);
-        if (answers_.empty()) return "cancel";
-        auto answer = answers_.front();
-        answers_.pop_front();
-        if (answer.is_object() && answer.contains("afterMs")) {
-            auto wait = answer["afterMs"].is_number_unsigned() ? answer["afterMs"].get<unsigned>() : 0u;
-            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
-            return answer.contains("answer") ? answer["answer"] : nlohmann::json("cancel");
-        }
+std::optional<ScriptedAnswer> read_answer(const nlohmann::json& entry) {
+    if (entry.is_object() && entry.contains("afterMs")) {
+        const auto& wait = entry["afterMs"];
+        auto answer = read_answer(entry.contains("answer") ? entry["answer"] : nlohmann::json("cancel"));
+        if (!answer || !wait.is_number_unsigned()) return std::nullopt;
+        answer->after = std::chrono::milliseconds(wait.get<unsigned>());
         return answer;
     }
-    std::optional<kivo::dialogs::FileAnswer> file(std::string_view kind) {
-        auto answer = next();
-        if (answer.is_object() && answer.contains(kind) && answer[kind].is_string())
-            return kivo::dialogs::FileAnswer{kivo::dialogs::FileAnswer::Kind::path, answer[kind].get<std::string>()};
-        return std::nullopt;
+    if (entry.is_object() && entry.size() == 1) {
+        const auto& [kind, path] = *entry.items().begin();
+        if ((kind == "open" || kind == "save") && path.is_string()) return ScriptedAnswer::file(path.get<std::string>());
     }
-    std::mutex mutex_;
-    std::deque<nlohmann::json> answers_;
-};
+    if (entry == "cancel") return ScriptedAnswer::cancel();
+    if (entry == "yes") return ScriptedAnswer::yes();
+    if (entry == "no") return ScriptedAnswer::no();
+    return std::nullopt;
+}
+
+std::vector<ScriptedAnswer> read_answers(const char* text) {
+    std::vector<ScriptedAnswer> answers;
+    if (!text) return answers;
+    const auto list = nlohmann::json::parse(text, nullptr, false);
+    if (!list.is_array()) {
+        std::fprintf(stderr, "KIVO_E2E_DIALOGS is not a JSON array\n");
+        std::exit(2);
+    }
+    for (const auto& entry : list) {
+        auto answer = read_answer(entry);
+        if (!answer) {
+            std::fprintf(stderr, "KIVO_E2E_DIALOGS: %s is no dialog answer\n", entry.dump().c_str());
+            std::exit(2);
+        }
+        answers.push_back(std::move(*answer));
+    }
+    return answers;
+}
 
 }  // namespace
 
@@ -67,6 +66,8 @@ int main(int argc, char** argv) {
     kivo::LaunchOptions options;
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]) == "--automation") options.automation = true;
-    options.dialogs = new EnvDialogs(std::getenv("KIVO_E2E_DIALOGS"));
+    auto* dialogs = new kivo::dialogs::ScriptedDialogs(read_answers(std::getenv("KIVO_E2E_DIALOGS")));
+    dialogs->cancel_when_out = true;
+    options.dialogs = dialogs;
     kivo::run_app(std::move(options));
 }

@@ -1,6 +1,7 @@
 #include "platform/dialogs/scripted.hpp"
 
 #include <stdexcept>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -87,12 +88,17 @@ std::string describe_yes_no(const MessageRequest& request) {
 ScriptedDialogs::ScriptedDialogs(std::vector<ScriptedAnswer> answers) : answers_(std::move(answers)) {}
 
 ScriptedAnswer ScriptedDialogs::next(const std::string& line, bool file_dialog) {
+    std::lock_guard giving(giving_);
     std::unique_lock lock(mutex_);
     shown_.push_back(line);
     std::string problem;
     ScriptedAnswer answer;
     if (next_ >= answers_.size()) {
-        problem = fmt::format("no answer left for the dialog {}", line);
+        if (cancel_when_out) {
+            answer = file_dialog ? ScriptedAnswer::cancel() : ScriptedAnswer::no();
+        } else {
+            problem = fmt::format("no answer left for the dialog {}", line);
+        }
     } else {
         answer = answers_[next_++];
         const bool fits = file_dialog ? answer.kind == ScriptedAnswer::Kind::file ||
@@ -109,6 +115,7 @@ ScriptedAnswer ScriptedDialogs::next(const std::string& line, bool file_dialog) 
         if (unanswered) unanswered(problem);
         throw std::logic_error(problem);
     }
+    if (answer.after.count() > 0) std::this_thread::sleep_for(answer.after);
     return answer;
 }
 

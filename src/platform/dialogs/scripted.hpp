@@ -1,7 +1,8 @@
 #pragma once
-// A dialog service that answers from a script, for tests and kivo-invoke. Every dialog shown
-// is recorded as one line: its name and its settings as compact JSON.
+// A dialog service that answers from a script, for the tests, kivo-invoke and kivo-e2e. Every
+// dialog shown is recorded as one line: its name and its settings as compact JSON.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -18,11 +19,13 @@ struct ScriptedAnswer {
     Kind kind = Kind::cancel;
     // For a file dialog: a path, or a URL when it holds "scheme://".
     std::string value;
+    // How long after its dialog is shown the answer is given.
+    std::chrono::milliseconds after{0};
 
-    static ScriptedAnswer file(std::string path_or_url) { return {Kind::file, std::move(path_or_url)}; }
-    static ScriptedAnswer cancel() { return {Kind::cancel, {}}; }
-    static ScriptedAnswer yes() { return {Kind::yes, {}}; }
-    static ScriptedAnswer no() { return {Kind::no, {}}; }
+    static ScriptedAnswer file(std::string path_or_url) { return {Kind::file, std::move(path_or_url), {}}; }
+    static ScriptedAnswer cancel() { return {Kind::cancel, {}, {}}; }
+    static ScriptedAnswer yes() { return {Kind::yes, {}, {}}; }
+    static ScriptedAnswer no() { return {Kind::no, {}, {}}; }
 };
 
 class ScriptedDialogs final : public DialogService {
@@ -40,6 +43,9 @@ public:
     // return (kivo-invoke exits); when it is unset or returns, std::logic_error is thrown,
     // since a test's script is then wrong.
     std::function<void(const std::string& problem)> on_unanswered;
+    // When set, a dialog with no answer left is cancelled (a question is answered no) rather
+    // than unanswered: kivo-e2e's runs script only the dialogs they look at.
+    bool cancel_when_out = false;
 
     std::vector<std::string> shown() const;
     std::size_t answers_left() const;
@@ -47,6 +53,9 @@ public:
 private:
     ScriptedAnswer next(const std::string& line, bool file_dialog);
 
+    // Held by the dialog taking its answer until it is given, so that answers are given one
+    // at a time, in order, also when one of them waits.
+    std::mutex giving_;
     mutable std::mutex mutex_;
     std::vector<ScriptedAnswer> answers_;
     std::size_t next_ = 0;
