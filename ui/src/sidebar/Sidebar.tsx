@@ -95,14 +95,28 @@ export function SidebarInset({ className, ...props }: ComponentProps<"main">) {
   );
 }
 
+/**
+ * A closed sidebar is out of view but still in the page: its controls take no focus and no
+ * input (Tab passes them by, Enter cannot reach a hidden field). The rail stays usable.
+ */
+function useHidden(): boolean {
+  const { isMobile, state } = useSidebar();
+  return !isMobile && state === "collapsed";
+}
+
 export function SidebarHeader({ className, ...props }: ComponentProps<"div">) {
-  return <div className={cn("flex flex-col gap-2 p-2", className)} {...props} data-slot="sidebar-header" />;
+  const hidden = useHidden();
+  return (
+    <div inert={hidden} className={cn("flex flex-col gap-2 p-2", className)} {...props} data-slot="sidebar-header" />
+  );
 }
 
 export function SidebarContent({ className, ...props }: ComponentProps<"div">) {
+  const hidden = useHidden();
   // Positioned, so that the outline's entries measure their place in it.
   return (
     <div
+      inert={hidden}
       className={cn("relative flex min-h-0 flex-1 flex-col gap-0 overflow-auto text-xs", className)}
       {...props}
       data-slot="sidebar-content"

@@ -140,6 +140,29 @@ describe("the keyboard toggle", () => {
     expect(fireEvent.keyDown(window, { key: "b", code: "KeyB", ctrlKey: true })).toBe(true);
   });
 
+  it("a closed sidebar takes no focus: its controls are inert until it opens again", async () => {
+    const { user } = renderEditor(show(section("a", "A")));
+    const controls = () => [
+      screen.getByRole("button", { name: "Switch to perform mode" }),
+      group("Show").getByRole("button", { name: "Hamlet" }),
+      ...group("File").getAllByRole("button"),
+      ...group("Help").getAllByRole("button"),
+    ];
+    expect(controls()).toHaveLength(9);
+    const inert = () => controls().filter((control) => control.closest("[inert]") !== null).length;
+    expect(inert()).toBe(0);
+
+    await user.click(group("Show").getByRole("button", { name: "Hamlet" }));
+    await user.keyboard("{Control>}b{/Control}");
+    expect(sidebar()).toHaveAttribute("data-state", "collapsed");
+    expect(inert()).toBe(9);
+    expect(screen.getByRole("button", { name: "Toggle Sidebar" }).closest("[inert]")).toBeNull();
+    expect(sidebar()).not.toContainElement(document.activeElement as HTMLElement);
+
+    await user.click(screen.getByRole("button", { name: "Toggle Sidebar" }));
+    expect(inert()).toBe(0);
+  });
+
   it("the rail toggles too and is not reached with Tab", async () => {
     const { user } = renderEditor(show(section("a", "A")));
     const rail = screen.getByRole("button", { name: "Toggle Sidebar" });
