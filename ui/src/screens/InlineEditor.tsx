@@ -17,6 +17,8 @@ export interface InlineEditorProps {
   extra?: (working: string) => ReactNode;
   /** Accessible name of the click area while the value is empty. */
   emptyLabel?: string;
+  /** Editing ended by Enter, Escape or leaving the field (not by the field going out of view). */
+  onEnd?: () => void;
 }
 
 /** Click-to-edit text: Enter (on release) or leaving the field commits, Escape restores. */
@@ -29,6 +31,7 @@ export function InlineEditor({
   startEditing = false,
   extra,
   emptyLabel,
+  onEnd,
 }: InlineEditorProps) {
   // The show a field was opened on (its `documentRevision`), null while closed. A field is open
   // only on the show it was opened on: a show that replaces it (New, Open, Import) ends the
@@ -79,6 +82,7 @@ export function InlineEditor({
     ended.current = true;
     if (commit && isCurrent(openedOn)) onUpdate(working);
     setOpenedOn(null);
+    onEnd?.();
   };
 
   // Text typed but not committed yet counts as work that would be lost (the close question).

@@ -1,5 +1,5 @@
 import { PlusIcon } from "lucide-react";
-import { useCallback, useEffect, useEffectEvent, useState } from "react";
+import { useCallback, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import type { Section } from "@/store/show";
@@ -8,6 +8,7 @@ import { CueTable } from "@/screens/CueTable";
 import { DeleteButton } from "@/screens/DeleteButton";
 import { rowDepth, type DrawnRow, type MeasureRow } from "@/screens/editorRows";
 import { InlineEditor } from "@/screens/InlineEditor";
+import { useRevealSection } from "@/screens/revealSection";
 import { SECTION_TITLE_LIMIT } from "@/screens/limits";
 import { SectionList } from "@/screens/SectionList";
 import { TooltipIconButton } from "@/screens/TooltipIconButton";
@@ -15,7 +16,7 @@ import { TooltipIconButton } from "@/screens/TooltipIconButton";
 export interface SectionEditorProps {
   section: Section;
   startEditing: boolean;
-  /** The title has been shown with its field open. */
+  /** The title's field, opened for the pending id, has been ended by the operator. */
   onShown: () => void;
   /** The section's drawn rows: its title row and those of its children or its cue table. */
   rows: readonly DrawnRow[];
@@ -69,19 +70,16 @@ function SectionTitleRow({ section, index, measure, startEditing, onShown, onChi
   const renameSection = useShowStore((state) => state.renameSection);
   const addChildScene = useShowStore((state) => state.addChildScene);
   const removeSection = useShowStore((state) => state.removeSection);
+  const reveal = useRevealSection();
   const holdsCues = section.cues.length > 0;
   const hasChildren = section.sections.length > 0;
   const addChildLabel = `Add child scene to ${section.title}`;
 
-  // A pending title opens when its row is first drawn, and only then.
-  const opened = useEffectEvent(() => {
-    if (startEditing) onShown();
-  });
-  useEffect(() => opened(), []);
-
   const addChild = () => {
     const id = addChildScene(section.id);
-    if (id !== null) onChildAdded(id);
+    if (id === null) return;
+    onChildAdded(id);
+    reveal(id);
   };
 
   return (
@@ -92,6 +90,9 @@ function SectionTitleRow({ section, index, measure, startEditing, onShown, onChi
         onUpdate={(title) => renameSection(section.id, title)}
         maxLength={SECTION_TITLE_LIMIT}
         startEditing={startEditing}
+        // A pending title opens whenever its row is drawn until the operator ends it: a row
+        // drawn for a moment while the list scrolls to it must not use it up.
+        onEnd={startEditing ? onShown : undefined}
         className="text-lg"
         emptyLabel="Section title"
       />

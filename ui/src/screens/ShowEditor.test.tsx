@@ -381,6 +381,21 @@ describe("a long show", () => {
     expect(store().isDirty).toBe(true);
   });
 
+  it("Add child scene on a section whose children reach past the drawn rows scrolls to the new one and opens it", async () => {
+    const scenes = Array.from({ length: 300 }, (_, i) => section(`scene-${i + 1}`, `Scene ${i + 1}`));
+    const { user } = renderEditor(show(section("act", "Act 1", [], scenes)));
+    expect(editor().queryByRole("heading", { level: 2, name: "Scene 300" })).toBeNull();
+
+    await user.click(sectionBlock("Act 1").getByRole("button", { name: "Add child scene to Act 1" }));
+    const field = await editor().findByRole("textbox");
+    expect(field).toHaveValue("New Scene");
+    expect(field).toHaveFocus();
+    expect(window.scrollY).toBeGreaterThan(0);
+    expect(editor().getByRole("heading", { level: 2, name: "Scene 300" })).toBeInTheDocument();
+    await user.keyboard("Finale{Enter}");
+    expect(store().show.sections[0].sections.map((s) => s.title).slice(-2)).toEqual(["Scene 300", "Finale"]);
+  });
+
   it("a new cue opens once: drawn again after scrolling away and back, it stays closed", async () => {
     const { user } = renderEditor(show(section("s", "Scene", lines(2_000, "scene"))));
     await user.click(editor().getByRole("button", { name: "Insert cue at position 1" }));

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Spacer } from "@/components/ui/spacer-row";
 import { useVirtualRows } from "@/hooks/useVirtualRows";
 import type { Section } from "@/store/show";
@@ -10,12 +10,20 @@ import {
   sameShape,
   type DrawnRow,
   type EditorRow,
+  type EditorRows,
 } from "@/screens/editorRows";
+import { RevealSectionContext } from "@/screens/revealSection";
 import { SectionList } from "@/screens/SectionList";
 
 // Every row is measured once it is drawn; a guess that is right (these are the drawn heights of
 // one-line rows) spares the list laying out every row after it anew.
 const ESTIMATED_HEIGHT: Record<EditorRow["kind"], number> = { gap: 16, title: 28, cue: 37, insert: 25 };
+
+/** The number of the title row of the first section with that id, if the rows hold one. */
+function titleRowOf(rows: EditorRows, sectionId: string): number | null {
+  const segment = rows.segments.find((s) => s.chain[s.chain.length - 1].item.id === sectionId);
+  return segment ? segment.start + (segment.gap ? 1 : 0) : null;
+}
 
 export interface ShowSectionsProps {
   sections: readonly Section[];
@@ -44,24 +52,42 @@ export function ShowSections({ sections, pendingId, onPendingShown }: ShowSectio
   }
   const getItemKey = useCallback((index: number) => layout.keyAt(index), [layout]);
   const estimateSize = useCallback((index: number) => ESTIMATED_HEIGHT[layout.kindAt(index)], [layout]);
-  const { list, items, above, below, measure } = useVirtualRows<HTMLDivElement>({
+  const { list, items, above, below, measure, virtualizer } = useVirtualRows<HTMLDivElement>({
     count: rows.count,
     estimateSize,
     getItemKey,
     scroller: "page",
   });
+
+  // A section added far below the drawn rows (a new child after many siblings) is scrolled to
+  // once the rows hold it; drawn, its title opens as one in view would.
+  const revealing = useRef<string | null>(null);
+  const reveal = useCallback((sectionId: string) => {
+    revealing.current = sectionId;
+  }, []);
+  useEffect(() => {
+    const sectionId = revealing.current;
+    if (sectionId === null) return;
+    const index = titleRowOf(rows, sectionId);
+    if (index === null) return;
+    revealing.current = null;
+    virtualizer.scrollToIndex(index, { align: "auto" });
+  }, [rows, virtualizer]);
+
   const drawn: DrawnRow[] = items.map((item) => ({ ...reader(item.index), index: item.index }));
 
   return (
     <div ref={list} data-slot="show-sections">
       <Spacer height={above} />
-      <SectionList
-        rows={drawn}
-        depth={0}
-        pendingId={pendingId}
-        onPendingShown={onPendingShown}
-        measure={measure}
-      />
+      <RevealSectionContext value={reveal}>
+        <SectionList
+          rows={drawn}
+          depth={0}
+          pendingId={pendingId}
+          onPendingShown={onPendingShown}
+          measure={measure}
+        />
+      </RevealSectionContext>
       <Spacer height={below} />
     </div>
   );
