@@ -177,6 +177,43 @@ async function main() {
     }
   });
 
+  await check('a long cue keeps its length counter in view while it is typed', async () => {
+    await clickXPath('//section[@aria-label="Scene 2"]//*[text()="Full fathom five thy father lies"]');
+    await waitFor('the cue field', () => has('section[aria-label="Scene 2"] input'));
+    await pressKeys('\uE010');  // End
+    await typeText(' of his bones are coral made; those are pearls that were his eyes: nothing of him that doth fade');
+    await waitFor('the counter past the limit', async () =>
+      (await run(`return document.querySelector('[data-slot="cue-counter"]')?.textContent;`)) === '128 / 128', 10000);
+    await typeText(' but suffer');
+    await settled();
+    const seen = await run(`const counter = document.querySelector('[data-slot="cue-counter"]');
+      const field = counter.closest('[data-slot="inline-editor"]').getBoundingClientRect();
+      const box = counter.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + 2, box.top + box.height / 2);
+      return { text: counter.textContent, inField: box.left >= field.left && box.right <= field.right,
+               inWindow: box.left >= 0 && box.right <= innerWidth, hit: hit === counter || counter.contains(hit) };`);
+    expectEqual([seen.text, seen.inField, seen.inWindow, seen.hit], ['139 / 128', true, true, true],
+      'the counter: its text, inside its field, inside the window, not covered');
+    await pressKeys(WD_KEYS.escape);
+    await waitFor('the field to close', async () => !(await has('section[aria-label="Scene 2"] input')), 10000);
+  });
+
+  await check('a closed sidebar takes no focus: Tab passes its controls by', async () => {
+    await pressKeys([WD_KEYS.control, 'b']);
+    await waitFor('the sidebar to close', () =>
+      run(`return document.querySelector('[data-slot="sidebar"]').dataset.state === 'collapsed';`), 10000);
+    await run('document.activeElement?.blur(); return null;');
+    const reached = [];
+    for (let i = 0; i < 12; i++) {
+      await pressKeys(WD_KEYS.tab);
+      reached.push(await run(`return document.activeElement.closest('[data-sidebar="sidebar"]') !== null;`));
+    }
+    expectEqual(reached.includes(true), false, 'a hidden sidebar control took the focus');
+    await pressKeys([WD_KEYS.control, 'b']);
+    await waitFor('the sidebar to open', () =>
+      run(`return document.querySelector('[data-slot="sidebar"]').dataset.state === 'expanded';`), 10000);
+  });
+
   await check('an outline entry turns only its own chevron when it opens', async () => {
     await clickButton('Add Scene');
     await waitFor('the new title field', () => has('[data-slot="show-editor"] input'));

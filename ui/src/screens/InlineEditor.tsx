@@ -21,6 +21,9 @@ export interface InlineEditorProps {
   onEnd?: () => void;
 }
 
+/** A field opened on the show that is still the current one (no New, Open or Import since). */
+const isCurrent = (opened: number | null) => opened !== null && opened === useShowStore.getState().documentRevision;
+
 /** Click-to-edit text: Enter (on release) or leaving the field commits, Escape restores. */
 export function InlineEditor({
   display,
@@ -47,8 +50,6 @@ export function InlineEditor({
   // Only a key pressed in the field ends it on release: the Enter that opened a field (on a
   // button or on the text) is released in the new field and must leave it open.
   const pressedHere = useRef(new Set<string>());
-
-  const isCurrent = (opened: number | null) => opened !== null && opened === useShowStore.getState().documentRevision;
 
   // A long list stops drawing a row that is scrolled far out of view: an open field that goes
   // with it commits, as when it loses the focus. A remount on the same turn (React's strict
@@ -126,8 +127,12 @@ export function InlineEditor({
 
   return (
     <div data-slot="inline-editor" data-editing="" className="flex w-full min-w-0 flex-col overflow-hidden">
-      <div className={cn("grid min-w-0", className)}>
-        <span aria-hidden className="invisible col-start-1 row-start-1 whitespace-pre">
+      {/* The field is as wide as the place it stands in and scrolls its own text beyond that: a
+          field as wide as a long text would widen its table past the window, and the window
+          would scroll sideways after the caret, taking what lies under the field (the cue's
+          length counter) out of sight. */}
+      <div className={cn("grid min-w-0 grid-cols-[minmax(0,1fr)]", className)}>
+        <span aria-hidden className="invisible col-start-1 row-start-1 w-0 min-w-full overflow-hidden whitespace-pre">
           {working === "" ? " " : working}
         </span>
         <Input
