@@ -1,8 +1,11 @@
-import { act, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { ImportOverlay } from "@/import/ImportOverlay";
 import { useShowStore } from "@/store/showStore";
+import { renderEditor, section } from "@/test/editor";
+
+vi.mock("@/about/data", async () => (await import("@/test/fakeBuildData")).fakeBuildData);
 
 const store = () => useShowStore.getState();
 const progressLayer = () => document.querySelector('[data-slot="import-progress"]');
@@ -113,6 +116,26 @@ describe("ImportOverlay error alert", () => {
     expect(store().status).toBe("idle");
     expect(store().error).toBeNull();
     expect(container).toBeEmptyDOMElement();
+  });
+
+  it("Dismiss error while a sheet is open dismisses the error alone", async () => {
+    failedImport("Failed to open PDF: not a PDF");
+    const { user } = renderEditor({ title: "Hamlet", description: "", sections: [section("s", "Scene")] });
+    await user.click(screen.getByRole("button", { name: "Licenses" }));
+    const sheet = await screen.findByRole("dialog", { name: "Licenses" });
+    // The sheet is modal: only the alert, above it, takes the pointer.
+    await act(async () => await new Promise((resolve) => setTimeout(resolve, 0)));
+    const dismiss = within(screen.getByRole("alert", { hidden: true })).getByRole("button", { hidden: true, name: "Dismiss error" });
+    fireEvent.pointerDown(dismiss);
+    fireEvent.mouseDown(dismiss);
+    fireEvent.pointerUp(dismiss);
+    fireEvent.mouseUp(dismiss);
+    fireEvent.click(dismiss);
+    await act(async () => await new Promise((resolve) => setTimeout(resolve, 10)));
+    expect(screen.queryByRole("alert", { hidden: true })).toBeNull();
+    expect(store().error).toBeNull();
+    expect(sheet).toBeInTheDocument();
+    expect(screen.getByRole("dialog", { name: "Licenses" })).toBeVisible();
   });
 
   it("shows nothing at all for an error without a message", () => {

@@ -77,6 +77,9 @@ function ImportErrorAlert({ message, onDismiss }: { message: string; onDismiss: 
     >
       <div
         role="alert"
+        // The alert stands above an open sheet or dialog; a press on it is no press outside
+        // them, which would close them with the error.
+        onPointerDown={(event) => event.stopPropagation()}
         className={`pointer-events-auto flex w-full max-w-md items-start gap-3 rounded-md border border-destructive/50 bg-background p-3 text-sm text-foreground ${PANEL_SHADOW}`}
       >
         <CircleAlert className="mt-0.5 size-4 shrink-0 text-destructive" aria-hidden="true" />
