@@ -66,6 +66,8 @@ writeFileSync(longShowPath, JSON.stringify({
 
 // One cue longer than the window is wide, between two sections.
 const WIDE_CUE = `${'Full fathom five thy father lies; of his bones are coral made. '.repeat(4)}`.slice(0, 208);
+// A word of 272 letters, wider than any window.
+const LONG_WORD = `Sea${'change'.repeat(45)}`.slice(0, 272);
 const wideShowPath = path.join(work, 'wide.kivo');
 writeFileSync(wideShowPath, JSON.stringify({
   format: 'kivo',
@@ -75,7 +77,7 @@ writeFileSync(wideShowPath, JSON.stringify({
     description: '',
     sections: [
       { id: 'w-1', title: 'Act 1', sections: [], cues: [{ id: 'w-c1', text: 'Ariel' }, { id: 'w-c2', text: WIDE_CUE }] },
-      { id: 'w-2', title: 'Act 2', sections: [], cues: [{ id: 'w-c3', text: 'Caliban' }] },
+      { id: 'w-2', title: 'Act 2', sections: [], cues: [{ id: 'w-c3', text: 'Caliban' }, { id: 'w-c4', text: LONG_WORD }] },
     ],
   },
 }));
@@ -362,6 +364,34 @@ async function main() {
       requestAnimationFrame(() => done(scroller.scrollLeft));`);
     expectEqual((await measure()).offsets, [0, 0], 'names off the visible centre, scrolled to the end (px)');
     await windowScreenshot(artifacts, 'perform-wide-cue');
+    await pressKeys(WD_KEYS.escape);
+    await waitFor('the editor', () => has('[aria-label="Switch to perform mode"]'));
+  });
+
+  await check('a word wider than the window: the display breaks it and shows all of it; the top bar shortens it and keeps its buttons', async () => {
+    await switchTo(mainHandle);
+    await enterPerformMode();
+    await clickXPath(`//td[normalize-space()=${JSON.stringify(LONG_WORD)}]`);
+    await pressKeys(WD_KEYS.space);
+    await waitFor('the long word in the top bar', async () => (await topBarText()) === LONG_WORD, 5000);
+    const bar = await run(`const inside = (e) => { const r = e.getBoundingClientRect();
+        return r.left >= 0 && r.right <= innerWidth && r.top >= 0 && r.bottom <= innerHeight; };
+      const list = document.querySelector('[data-slot="perform-list"]').getBoundingClientRect();
+      return [inside(document.querySelector('[aria-label="Open live display window"]')),
+              inside(document.querySelector('[aria-label="Back to edit mode"]')),
+              document.documentElement.scrollWidth <= innerWidth,
+              list.top < innerHeight / 2];`);
+    expectEqual(bar, [true, true, true, true], 'both buttons in the window, no sideways scrolling, the list in view');
+    await switchTo(displays[0]);
+    await waitFor('the long word on a display', async () => (await shownText()) === LONG_WORD, 5000);
+    const shown = await run(`const p = document.querySelector('[data-slot="live-display-text"]');
+      const r = p.getBoundingClientRect();
+      return [r.left >= 0 && r.right <= innerWidth, p.scrollWidth <= p.clientWidth,
+              document.documentElement.scrollWidth <= innerWidth, Math.round(r.height / parseFloat(getComputedStyle(p).lineHeight))];`);
+    expectEqual(shown.slice(0, 3), [true, true, true], 'the whole word inside the display');
+    if (!(shown[3] > 1)) throw new Error(`the word stands on ${shown[3]} line(s), not broken`);
+    await windowScreenshot(artifacts, 'display-long-word');
+    await switchTo(mainHandle);
     await pressKeys(WD_KEYS.escape);
     await waitFor('the editor', () => has('[aria-label="Switch to perform mode"]'));
   });

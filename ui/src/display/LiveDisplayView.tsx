@@ -24,7 +24,8 @@ export function LiveDisplayView() {
       {text ? (
         <p
           data-slot="live-display-text"
-          className="px-16 text-center text-[3.75rem] leading-[1.625] font-bold text-white"
+          // A word wider than the window is broken where it must be, so that all of it is on screen.
+          className="min-w-0 px-16 text-center text-[3.75rem] leading-[1.625] font-bold text-white wrap-anywhere"
         >
           {text}
         </p>

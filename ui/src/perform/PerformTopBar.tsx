@@ -24,8 +24,14 @@ export function PerformTopBar({ activeCueText, onBackToEdit }: PerformTopBarProp
       data-slot="perform-top-bar"
       className="dark flex w-full shrink-0 items-center gap-4 bg-black px-8 py-6 text-foreground"
     >
-      <div data-slot="perform-cue-display" className="flex flex-1 items-center justify-center">
-        {activeCueText ? <p className="text-center text-2xl font-bold text-white">{activeCueText}</p> : null}
+      {/* A long cue is shortened (two lines at most, then an ellipsis, a word wider than the bar
+          broken), so that the buttons beside it and the list below stay in the window. */}
+      <div data-slot="perform-cue-display" className="flex min-w-0 flex-1 items-center justify-center">
+        {activeCueText ? (
+          <p className="line-clamp-2 min-w-0 text-center text-2xl font-bold text-white wrap-anywhere">
+            {activeCueText}
+          </p>
+        ) : null}
       </div>
       <Button
         variant="outline"
