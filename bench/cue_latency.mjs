@@ -1,25 +1,27 @@
 #!/usr/bin/env node
-// Cue latency in the real program (kivo-e2e under Xvfb, set up through WebKitWebDriver): from the
-// Space key-down in the main window to the fired cue's text in each of three display windows,
-// twice: when the text is in the display's DOM, and when it has reached the screen, taken as the
-// frame after the change (two animation frames after the DOM change, timed in the display's
-// page). Space goes through the X server as a keyboard's would (the XTEST helper), one press
-// every 300 to 500 ms as an operator presses, with nothing else driving the program meanwhile;
-// all timestamps are taken in the pages, on the one wall clock the windows share. Prints the
-// median, 95th percentile and maximum over the fires, per display and for all three, and the
-// same figures for a reference run in the same program at the same pace: the bare "cue-fired"
-// broadcast, sent from a script in the main window, so the ratio shows what the key handling
-// and the perform view add. Beside each run: the CPU time of the program's processes (the
-// shell and its web processes) and the load average.
+// Cue latency and the cost of a press in the real program (kivo-e2e under Xvfb and openbox, set
+// up through WebKitWebDriver), at a show's pace: one press every 5 to 10 seconds, each followed
+// by the time the program takes to go quiet again, so that all the work a press sets off (an
+// animation that runs on after it, too) is counted with it, the last one's included.
 //
-// usage: node cue_latency.mjs PATH/TO/kivo-e2e PATH/TO/bench_keys [FIRES]
+// Two kinds of press take turns, one of each per round (which goes first alternates):
+//   - Space, pressed in the main window as a keyboard would (the XTEST helper): the perform
+//     view fires the highlighted cue onto three display windows;
+//   - the reference: the bare "cue-fired" broadcast, sent from a script in the main window.
+// The display windows are placed beside the main window, not over it, as on a show machine.
+// Per press: the CPU time of the main window's web process and of all the program's processes
+// until it is quiet again, and the latency from the key-down (or the send) to the text in each
+// display's DOM and to the frame after it (two animation frames later, timed in the display's
+// page); all timestamps are taken in the pages, on the one wall clock the windows share.
+//
+// usage: node cue_latency.mjs PATH/TO/kivo-e2e PATH/TO/bench_keys [ROUNDS]
 
 import { execFileSync, spawn } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  children, endSession, requireFiles, run, scratchFolder, sleep, startDriver, startSession, stopAll, switchTo,
-  waitFor,
+  children, endSession, requireFiles, run, scratchFolder, sleep, start, startDriver, startSession, stopAll, switchTo,
+  waitFor, wd, session,
 } from '../tests/e2e/driver.mjs';
 import { keyboardFor, openDisplays, untilShownEverywhere } from './operator.mjs';
 import {
@@ -28,14 +30,28 @@ import {
 
 const program = path.resolve(process.argv[2] ?? '');
 const keysHelper = path.resolve(process.argv[3] ?? '');
-const FIRES = Number(process.argv[4] ?? 200);
+const ROUNDS = Number(process.argv[4] ?? 10);
 const DISPLAYS = 3;
 const FRAME_MS = 16;
-const PACE_MS = [300, 500];
+// An operator's pace: the next press comes 5 to 10 seconds after the last.
+const PACE_MS = [5000, 10000];
+// Quiet: the main window's web process spent less than this share of one core over the last second.
+const QUIET_SHARE = 0.02;
+const QUIET_WINDOW_MS = 1000;
+// A press whose work has not ended after this long is counted up to here.
+const SETTLE_LIMIT_MS = 30000;
+const CPU_AIM_S = 0.3;
+// The main window at the top left, the display windows in a column to its right.
+const SCREEN = { width: 2200, height: 2300 };
+const MAIN_WIDTH = 800;
+const DISPLAY_HEIGHT = 720;
 requireFiles(program, keysHelper);
 
 const work = scratchFolder('kivo-cue-latency-');
-const cueText = (i) => `Cue ${i} of ${FIRES}: the quick brown fox jumps over the lazy dog`;
+// A show as long as a play's, so that the list scrolls as each fired cue goes to its top.
+const CUES = Math.max(ROUNDS + 1, 400);
+const cueText = (i) => `Cue ${i} of ${CUES}: the quick brown fox jumps over the lazy dog`;
+const refText = (i) => `Reference ${i}`;
 const showPath = path.join(work, 'latency.kivo');
 writeFileSync(showPath, JSON.stringify({
   format: 'kivo',
@@ -45,7 +61,7 @@ writeFileSync(showPath, JSON.stringify({
     description: '',
     sections: [{
       id: 'scene', title: 'Scene 1', sections: [],
-      cues: Array.from({ length: FIRES }, (_, i) => ({ id: `cue-${i + 1}`, text: cueText(i + 1) })),
+      cues: Array.from({ length: CUES }, (_, i) => ({ id: `cue-${i + 1}`, text: cueText(i + 1) })),
     }],
   },
 }));
@@ -75,19 +91,17 @@ const figures = (values) => {
   const s = summary(values);
   return `median ${ms(s.median)}  p95 ${ms(s.p95)}  max ${ms(s.max)}`;
 };
+const mean = (values) => values.reduce((sum, v) => sum + v, 0) / Math.max(1, values.length);
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : 'n/a');
-const pace = () => sleep(PACE_MS[0] + Math.random() * (PACE_MS[1] - PACE_MS[0]));
 
 /**
  * Per fire, the latency into each display, to the DOM and to the frame after, from the sent
- * times and the texts each display logged; a fire whose text came after the next one was sent
- * is counted as overlapping.
+ * times and the texts each display logged.
  */
 function latencies(sent, logs, textOf) {
   const dom = { perDisplay: logs.map(() => []), allThree: [] };
   const frame = { perDisplay: logs.map(() => []), allThree: [] };
   const missing = [];
-  let overlapping = 0;
   sent.forEach((at, i) => {
     const arrivals = logs.map((log) => log.find(([text]) => text === textOf(i)));
     const lost = arrivals.findIndex((entry) => entry === undefined || entry[2] === null);
@@ -99,13 +113,13 @@ function latencies(sent, logs, textOf) {
       dom.perDisplay[d].push(inDom - at);
       frame.perDisplay[d].push(onScreen - at);
     });
-    const last = Math.max(...arrivals.map(([, , onScreen]) => onScreen));
     dom.allThree.push(Math.max(...arrivals.map(([, inDom]) => inDom)) - at);
-    frame.allThree.push(last - at);
-    if (i + 1 < sent.length && last > sent[i + 1]) overlapping += 1;
+    frame.allThree.push(Math.max(...arrivals.map(([, , onScreen]) => onScreen)) - at);
   });
-  return { dom, frame, missing, overlapping };
+  return { dom, frame, missing };
 }
+
+const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
 
 /** CPU seconds (user + system) of a process and each of its descendants, by pid, from /proc. */
 function treeCpuSeconds(root) {
@@ -116,17 +130,18 @@ function treeCpuSeconds(root) {
       const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       const command = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      found.set(Number(name), { parent: Number(fields[1]), command, ticks: Number(fields[11]) + Number(fields[12]) });
+      found.set(Number(name), {
+        parent: Number(fields[1]), command, ticks: Number(fields[11]) + Number(fields[12]), started: Number(fields[19]),
+      });
     } catch {
       // gone meanwhile
     }
   }
-  const perSecond = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
   const tree = new Map();
-  for (const [pid, { command, ticks }] of found) {
+  for (const [pid, { command, ticks, started }] of found) {
     for (let p = pid; p > 1; p = found.get(p)?.parent ?? 0) {
       if (p === root) {
-        tree.set(pid, { command, seconds: ticks / perSecond });
+        tree.set(pid, { command, seconds: ticks / TICKS_PER_SECOND, started });
         break;
       }
     }
@@ -134,27 +149,37 @@ function treeCpuSeconds(root) {
   return tree;
 }
 
-/** What the processes spent between two readings: in all, and per process in the order they started. */
-function cpuSpent(before, after) {
-  const parts = [...after].sort(([a], [b]) => a - b).map(([pid, { command, seconds }]) => ({
-    command, seconds: seconds - (before.get(pid)?.seconds ?? 0),
-  }));
-  return { total: parts.reduce((sum, p) => sum + p.seconds, 0), parts };
+const spent = (before, after, pid) => (after.get(pid)?.seconds ?? 0) - (before.get(pid)?.seconds ?? 0);
+const spentByAll = (before, after) => [...after.keys()].reduce((sum, pid) => sum + spent(before, after, pid), 0);
+
+/** The main window's web process: the first web process the program started (its window opens first). */
+function mainWebProcess(programPid) {
+  const web = [...treeCpuSeconds(programPid)].filter(([, p]) => p.command.startsWith('WebKitWebProc'))
+    .sort(([a, pa], [b, pb]) => pa.started - pb.started || a - b);
+  if (web.length === 0) throw new Error('no web process under the program');
+  return { pid: web[0][0], count: web.length };
 }
 
 const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 /** Xvfb on a display that it finds free itself (-displayfd); answers ":N". */
 async function startXvfb() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten',
+    'tcp', '-noreset'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
   children.push(xvfb);
   let number = '';
   xvfb.stdio[3].on('data', (chunk) => { number += chunk; });
   await waitFor('Xvfb to pick a display', () => number.includes('\n') || xvfb.exitCode !== null, 20000);
   if (!number.includes('\n')) throw new Error('Xvfb did not start');
   return `:${number.trim()}`;
+}
+
+async function startOpenbox(display) {
+  start('openbox', ['--sm-disable'], { DISPLAY: display });
+  await waitFor('openbox to manage the screen', () => {
+    const root = execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: { ...process.env, DISPLAY: display } });
+    return /window id # 0x/.test(root.toString());
+  }, 10000);
 }
 
 async function collect(displays) {
@@ -167,40 +192,54 @@ async function collect(displays) {
   return logs;
 }
 
-/** Runs `fire(i)` FIRES times at the operator's pace; answers the run's CPU, wall time and load. */
-async function pacedRun(programPid, fire) {
-  const load = loadAverage();
-  const cpuBefore = treeCpuSeconds(programPid);
+/**
+ * Sends one press, waits the operator's pause and then until the main window's web process is
+ * quiet; answers the CPU seconds it and all the program's processes spent meanwhile.
+ */
+async function pressAndSettle(programPid, webPid, send) {
+  const before = treeCpuSeconds(programPid);
   const started = Date.now();
-  for (let i = 0; i < FIRES; i++) {
-    await pace();
-    await fire(i);
+  await send();
+  await sleep(PACE_MS[0] + Math.random() * (PACE_MS[1] - PACE_MS[0]));
+  let last = treeCpuSeconds(programPid);
+  for (;;) {
+    await sleep(QUIET_WINDOW_MS);
+    const next = treeCpuSeconds(programPid);
+    const quiet = spent(last, next, webPid) < QUIET_SHARE * (QUIET_WINDOW_MS / 1000);
+    last = next;
+    if (quiet || Date.now() - started > SETTLE_LIMIT_MS) break;
   }
-  return { load, cpu: cpuSpent(cpuBefore, treeCpuSeconds(programPid)), wall: (Date.now() - started) / 1000 };
+  return { web: spent(before, last, webPid), all: spentByAll(before, last), wall: (Date.now() - started) / 1000 };
 }
 
-function report(title, result, cost) {
-  console.log(`  ${title}  (CPU of the program's processes ${cost.cpu.total.toFixed(1)} s over ${cost.wall.toFixed(1)} s;`
-    + ` load average ${cost.load} at its start)`);
-  const busy = cost.cpu.parts.filter((p) => p.seconds >= 0.05);
-  console.log(`    CPU by process, in the order they started: ${busy.map((p) => `${p.command} ${p.seconds.toFixed(1)} s`).join(', ')}`);
+function reportLatency(title, result, count) {
+  console.log(`  ${title}`);
   console.log(`    ${''.padEnd(17)} ${'to the DOM (ms)'.padEnd(38)} to the frame after (ms)`);
   console.log(`    all ${DISPLAYS} displays:  ${figures(result.dom.allThree)}   ${figures(result.frame.allThree)}`);
   result.dom.perDisplay.forEach((values, d) => {
     console.log(`    live-display-${d + 1}:  ${figures(values)}   ${figures(result.frame.perDisplay[d])}`);
   });
-  const measured = result.dom.allThree.length;
-  console.log(`    ${measured} of ${FIRES} fires measured; ${result.overlapping} still drawing when the next was sent`);
+  console.log(`    ${result.dom.allThree.length} of ${count} fires measured`);
   if (result.missing.length > 0) console.log(`    never shown: ${result.missing.join(', ')}`);
 }
 
+const seconds = (values) => `median ${summary(values).median.toFixed(2)}  mean ${mean(values).toFixed(2)}`
+  + `  max ${summary(values).max.toFixed(2)}`;
+
 async function main() {
   const display = await startXvfb();
+  await startOpenbox(display);
   const driver = await startDriver(display, { KIVO_E2E_DIALOGS: JSON.stringify([{ open: showPath }]) });
   const mainHandle = await startSession(program);
+  await wd('POST', `/session/${session}/window/rect`, { x: 0, y: 0 });
   await openShowFromStartDialog();
   await enterPerformMode();
   const displays = await openDisplays(mainHandle, DISPLAYS, RECORD_TEXTS);
+  for (const [d, handle] of displays.entries()) {
+    await switchTo(handle);
+    await wd('POST', `/session/${session}/window/rect`, { x: MAIN_WIDTH + 40, y: d * (DISPLAY_HEIGHT + 40) });
+  }
+  const web = mainWebProcess(driver.pid);
 
   // The first Space only highlights the first cue (and blanks the displays); each later one fires.
   await switchTo(mainHandle);
@@ -208,29 +247,58 @@ async function main() {
   const pressSpace = keyboardFor(display, keysHelper);
   await pressSpace();
   await untilShownEverywhere(displays, null);
-  const xSent = [];
-  const keyCost = await pacedRun(driver.pid, async () => { xSent.push(await pressSpace()); });
-  await untilShownEverywhere(displays, cueText(FIRES));
   await switchTo(mainHandle);
-  const spaces = await run('return window.__spaces');
-  if (spaces.length !== FIRES + 1) throw new Error(`${spaces.length} Space key-downs for ${FIRES + 1} presses`);
-  const fired = latencies(spaces.slice(1), await collect(displays), (i) => cueText(i + 1));
-  const inputDelay = spaces.slice(1).map((at, i) => at - xSent[i]);
+  // Whatever the start and the first press set going has ended before the first measured press.
+  await pressAndSettle(driver.pid, web.pid, async () => undefined);
 
-  const refText = (i) => `Reference ${i}`;
-  const sent = [];
-  await switchTo(mainHandle);
-  const refCost = await pacedRun(driver.pid, async (i) => {
-    sent.push(await run(`const at = ${now}; window.__KIVO__.emit('cue-fired', { cueText: arguments[0] }); return at;`,
+  const load = loadAverage();
+  const keyCost = [];
+  const refCost = [];
+  const xSent = [];
+  const refSent = [];
+  const started = Date.now();
+  const pressKey = () => pressAndSettle(driver.pid, web.pid, async () => { xSent.push(await pressSpace()); });
+  const pressReference = (i) => pressAndSettle(driver.pid, web.pid, async () => {
+    refSent.push(await run(`const at = ${now}; window.__KIVO__.emit('cue-fired', { cueText: arguments[0] }); return at;`,
       [refText(i)]));
   });
-  await untilShownEverywhere(displays, refText(FIRES - 1));
-  const reference = latencies(sent, await collect(displays), refText);
+  for (let round = 0; round < ROUNDS; round++) {
+    if (round % 2 === 0) {
+      keyCost.push(await pressKey());
+      refCost.push(await pressReference(round));
+    } else {
+      refCost.push(await pressReference(round));
+      keyCost.push(await pressKey());
+    }
+  }
+  const wall = (Date.now() - started) / 1000;
+  const spaces = await run('return window.__spaces');
+  if (spaces.length !== ROUNDS + 1) throw new Error(`${spaces.length} Space key-downs for ${ROUNDS + 1} presses`);
+  const logs = await collect(displays);
+  const fired = latencies(spaces.slice(1), logs, (i) => cueText(i + 1));
+  const reference = latencies(refSent, logs, refText);
+  const inputDelay = spaces.slice(1).map((at, i) => at - xSent[i]);
 
-  console.log(`cue_latency: ${FIRES} fires onto ${DISPLAYS} display windows, one every ${PACE_MS.join('–')} ms;`
-    + ' the text in each display\'s DOM and in the frame after (two animation frames later)');
-  report('Space key-down in main to each display', fired, keyCost);
-  report('reference, bare broadcast from main\'s script', reference, refCost);
+  console.log(`cue_latency: ${ROUNDS} rounds of one Space and one bare broadcast, in turns, onto ${DISPLAYS} display`
+    + ` windows beside the main window (openbox); a press every ${PACE_MS.map((v) => v / 1000).join('–')} s, each`
+    + ` counted until the main window's web process is quiet (under ${QUIET_SHARE * 100}% of a core for`
+    + ` ${QUIET_WINDOW_MS / 1000} s)`);
+  console.log(`  load average ${load} at the start, ${loadAverage()} at the end; ${wall.toFixed(0)} s;`
+    + ` ${web.count} web processes, the main window's is pid ${web.pid}`);
+  console.log(`  CPU per press (s)           main window's web process            all the program's processes`);
+  const cpuRow = (name, costs) => console.log(`    ${name.padEnd(24)} ${seconds(costs.map((c) => c.web)).padEnd(36)}`
+    + ` ${seconds(costs.map((c) => c.all))}`);
+  cpuRow('Space', keyCost);
+  cpuRow('bare broadcast', refCost);
+  const keyWeb = mean(keyCost.map((c) => c.web));
+  const refWeb = mean(refCost.map((c) => c.web));
+  console.log(`    Space less the broadcast, main web process: ${(keyWeb - refWeb).toFixed(2)} s per press`
+    + ` (ratio of the means ${ratio(keyWeb, refWeb)}); each press counted over `
+    + `${seconds(keyCost.map((c) => c.wall))} s of wall time`);
+  console.log(`  aim: main web process CPU per Space at most ${CPU_AIM_S} s: ${keyWeb <= CPU_AIM_S ? 'met' : 'not met'}`
+    + ` (mean ${keyWeb.toFixed(2)} s)`);
+  reportLatency('Space key-down in main to each display', fired, ROUNDS);
+  reportLatency('reference, bare broadcast from main\'s script', reference, ROUNDS);
   const [keyDom, refDom] = [summary(fired.dom.allThree), summary(reference.dom.allThree)];
   const [keyFrame, refFrame] = [summary(fired.frame.allThree), summary(reference.frame.allThree)];
   console.log(`  ratio key path / reference, all ${DISPLAYS} displays: to the DOM median ${ratio(keyDom.median, refDom.median)}`
@@ -239,7 +307,7 @@ async function main() {
   console.log(`  key sent through X to the key-down in main: ${figures(inputDelay)} (not in the figures above)`);
   console.log(`  aim: p95 within one frame (${FRAME_MS} ms) to the DOM: ${keyDom.p95 <= FRAME_MS ? 'met' : 'not met'}`
     + ` (${keyDom.p95.toFixed(1)} ms); to the frame after, on Xvfb's software drawing: p95 ${keyFrame.p95.toFixed(1)} ms`);
-  console.log(`  (page clocks tick in whole milliseconds in WebKit; load average at the end ${loadAverage()})`);
+  console.log('  (page clocks tick in whole milliseconds in WebKit)');
 
   await endSession();
   driver.kill('SIGTERM');
