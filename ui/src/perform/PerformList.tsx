@@ -49,7 +49,7 @@ export function PerformList({ items, highlightIndex, onHighlight }: PerformListP
 
   return (
     // A size container: its visible width is what the dividers' names are centred in.
-    <div ref={scroller} data-slot="perform-list" className="@container min-h-0 flex-1 overflow-y-auto">
+    <div ref={scroller} data-slot="perform-list" className="@container scrollbar-classic min-h-0 flex-1 overflow-y-auto">
       <Table aria-label="Cues" aria-rowcount={items.length}>
         <TableBody>
           <SpacerRow height={above} />

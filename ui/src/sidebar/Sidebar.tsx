@@ -117,7 +117,7 @@ export function SidebarContent({ className, ...props }: ComponentProps<"div">) {
   return (
     <div
       inert={hidden}
-      className={cn("relative flex min-h-0 flex-1 flex-col gap-0 overflow-auto text-xs", className)}
+      className={cn("relative scrollbar-classic flex min-h-0 flex-1 flex-col gap-0 overflow-auto text-xs", className)}
       {...props}
       data-slot="sidebar-content"
     />
