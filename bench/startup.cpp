@@ -2,9 +2,11 @@
 // kivo (its main window's start dialog) and for the smallest WebKitGTK program on a page with
 // one line of text, run in turns under one Xvfb that picked a free display itself
 // (-displayfd). Both probes report the same way (startup_paint.hpp): the load event, then the
-// frame two animation frames after the content is in the DOM, with the CPU time of their
-// process tree by then. The load event is printed beside the frame, as the figure this bench
-// used to stop at. Aim: kivo within 1.2 times the reference.
+// frame two animation frames after the content is in the DOM, then the frame after the
+// animations running by then have ended (kivo's start dialog opens with one; the reference has
+// none), each with the CPU time of their process tree by then. The load event is printed beside
+// the frames, as the figure this bench used to stop at. Aim: kivo's first frame within 1.2 times
+// the reference's.
 //
 // usage: bench-startup KIVO_PROBE REFERENCE_PROBE [RUNS]
 
@@ -77,9 +79,11 @@ std::optional<std::pair<std::string, pid_t>> start_xvfb() {
 }
 
 struct Start {
-    double loaded_ms = -1;   // exec to the page's load event
-    double painted_ms = -1;  // exec to the first frame showing the content
-    double cpu_ms = -1;      // CPU time of the probe and its web processes by that frame
+    double loaded_ms = -1;       // exec to the page's load event
+    double painted_ms = -1;      // exec to the first frame showing the content
+    double cpu_ms = -1;          // CPU time of the probe and its web processes by that frame
+    double settled_ms = -1;      // exec to the frame after the opening animations
+    double settled_cpu_ms = -1;  // CPU time by then
 };
 
 // The web processes of a probe outlive it for a moment; each run waits until they are gone
@@ -122,7 +126,7 @@ Start start_once(const std::string& program, const std::string& display, pid_t x
     close(fds[1]);
     std::string pending;
     const auto deadline = start + std::chrono::seconds(60);
-    while (pid > 0 && result.painted_ms < 0 && Clock::now() < deadline) {
+    while (pid > 0 && result.settled_ms < 0 && Clock::now() < deadline) {
         pollfd wait_for{fds[0], POLLIN, 0};
         if (poll(&wait_for, 1, 1000) <= 0) continue;
         char buffer[256];
@@ -138,11 +142,15 @@ Start start_once(const std::string& program, const std::string& display, pid_t x
                 result.painted_ms = at;
                 result.cpu_ms = cpu;
             }
+            if (std::sscanf(line.c_str(), "settled %lf %lf", &cpu, &page) == 2) {
+                result.settled_ms = at;
+                result.settled_cpu_ms = cpu;
+            }
         }
     }
     close(fds[0]);
     if (pid > 0) {
-        if (result.painted_ms < 0) kill(pid, SIGKILL);
+        if (result.settled_ms < 0) kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
     reap_orphans(xvfb);
@@ -171,10 +179,12 @@ struct Side {
 
 void print_side(const char* name, const Side& side) {
     const auto painted = side.field(&Start::painted_ms);
-    fmt::print("  {:<24} first frame {:7.1f} ms (min {:.1f}, max {:.1f})   load event {:7.1f} ms   CPU {:7.1f} ms\n",
+    fmt::print("  {:<20} first frame {:7.1f} ms (min {:.1f}, max {:.1f}), CPU {:6.1f} ms   after the opening "
+               "animation {:7.1f} ms, CPU {:6.1f} ms   load event {:7.1f} ms\n",
                name, median(painted), *std::min_element(painted.begin(), painted.end()),
-               *std::max_element(painted.begin(), painted.end()), median(side.field(&Start::loaded_ms)),
-               median(side.field(&Start::cpu_ms)));
+               *std::max_element(painted.begin(), painted.end()), median(side.field(&Start::cpu_ms)),
+               median(side.field(&Start::settled_ms)), median(side.field(&Start::settled_cpu_ms)),
+               median(side.field(&Start::loaded_ms)));
 }
 
 }  // namespace
@@ -215,8 +225,8 @@ int main(int argc, char** argv) {
             k = start_once(kivo, display, xvfb_pid);
             r = start_once(reference, display, xvfb_pid);
         }
-        if (r.painted_ms < 0 || k.painted_ms < 0) {
-            std::fprintf(stderr, "the %s probe did not report its first frame\n", r.painted_ms < 0 ? "reference" : "kivo");
+        if (r.settled_ms < 0 || k.settled_ms < 0) {
+            std::fprintf(stderr, "the %s probe did not report its frames\n", r.settled_ms < 0 ? "reference" : "kivo");
             stop_xvfb();
             return 1;
         }
@@ -232,10 +242,13 @@ int main(int argc, char** argv) {
     print_side("one line of text", reference_side);
     print_side("kivo start dialog", kivo_side);
     const double k = median(kivo_side.field(&Start::painted_ms)), r = median(reference_side.field(&Start::painted_ms));
-    fmt::print("  ratio kivo / reference  first frame {:.2f} (median of the runs' ratios {:.2f})   load event {:.2f}   "
-               "CPU {:.2f}\n",
-               k / r, median(ratios), median(kivo_side.field(&Start::loaded_ms)) / median(reference_side.field(&Start::loaded_ms)),
-               median(kivo_side.field(&Start::cpu_ms)) / median(reference_side.field(&Start::cpu_ms)));
+    const auto over = [&](double Start::*member) {
+        return median(kivo_side.field(member)) / median(reference_side.field(member));
+    };
+    fmt::print("  ratio kivo / reference  first frame {:.2f} (median of the runs' ratios {:.2f}), CPU {:.2f}   after "
+               "the opening animation {:.2f}, CPU {:.2f}   load event {:.2f}\n",
+               k / r, median(ratios), over(&Start::cpu_ms), over(&Start::settled_ms), over(&Start::settled_cpu_ms),
+               over(&Start::loaded_ms));
     fmt::print("  aim, first frame within 1.2 times: {}\n", k / r <= 1.2 ? "met" : "not met");
     return 0;
 }

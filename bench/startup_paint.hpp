@@ -1,7 +1,9 @@
 #pragma once
 // What both start-up probes report, the same way for both: "loaded" when a web view's page has
 // finished loading, then "painted CPU_MS PAGE_MS" on the first frame that shows the page's
-// content, and the process ends there. The frame is two animation frames after the content
+// content, then "settled CPU_MS PAGE_MS" on the first frame after every animation running by
+// then has finished (the start dialog's opening; on a page without one, the frame after the
+// first), and the process ends there. The first frame is two animation frames after the content
 // (an element matching a selector) is in the DOM, timed in the page; CPU_MS is the CPU time of
 // the probe and of the web processes it started, PAGE_MS the page's own clock at that frame.
 //
@@ -64,8 +66,15 @@ inline std::string first_frame_script(const char* selector) {
     return std::string(R"js((() => {
   const selector = )js") +
            "'" + selector + "'" + R"js(;
-  const report = () => requestAnimationFrame(() => requestAnimationFrame(() =>
-    window.webkit.messageHandlers.startupProbe.postMessage(performance.now())));
+  const post = (what) => window.webkit.messageHandlers.startupProbe.postMessage([what, performance.now()]);
+  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  const report = async () => {
+    await nextFrame();
+    post('painted');
+    await Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => undefined)));
+    await nextFrame();
+    post('settled');
+  };
   const watch = new MutationObserver(() => {
     if (!document.querySelector(selector)) return;
     watch.disconnect();
@@ -76,10 +85,17 @@ inline std::string first_frame_script(const char* selector) {
 }
 
 inline void on_painted(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
-    const double page_ms = jsc_value_to_double(webkit_javascript_result_get_js_value(result));
-    std::printf("painted %.0f %.1f\n", process_tree_cpu_ms(), page_ms);
+    JSCValue* report = webkit_javascript_result_get_js_value(result);
+    JSCValue* what = jsc_value_object_get_property_at_index(report, 0);
+    JSCValue* page = jsc_value_object_get_property_at_index(report, 1);
+    char* name = jsc_value_to_string(what);
+    const bool settled = std::string(name) == "settled";
+    std::printf("%s %.0f %.1f\n", name, process_tree_cpu_ms(), jsc_value_to_double(page));
     std::fflush(stdout);
-    std::_Exit(0);
+    g_free(name);
+    g_object_unref(what);
+    g_object_unref(page);
+    if (settled) std::_Exit(0);
 }
 
 inline void watch_view(WebKitWebView* view, const std::string& script) {
