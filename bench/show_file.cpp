@@ -1,11 +1,15 @@
 // Show-file throughput: for shows of about 1,000, 100,000 and 1,000,000 cues, the file size,
 // write_show_file and load_show in MB/s, and each as a ratio to one nlohmann::json::parse of
 // the same text. Aim: load_show (two parses and a validation) within 1.5 times one
-// nlohmann::json::parse.
+// nlohmann::json::parse. Beside them, simdjson's parse of the same text into its document
+// (a fresh parser each time, the padded copy of the text made beforehand): what a fast JSON
+// parser takes, the limit of what reading a show file could cost.
 //
-// Every run does the reference and each kivo step back to back, so a burst of load from other
-// processes hits both sides of a ratio alike; the figures are medians over the runs (at least
-// five at every size), in wall-clock time and in the CPU time of this thread. write_show_file
+// Every run does the reference and each step back to back, so a burst of load from other
+// processes hits both sides of a ratio alike; each run starts at the next step in turn, so that
+// no step always follows the same one and works in the memory it has just freed. The figures
+// are medians over the runs (at least five at every size), in wall-clock time and in the CPU
+// time of this thread. write_show_file
 // is timed twice: as shipped, and with its flushes to disk skipped (fsync and fdatasync
 // answered at once by this program, see below), so that the small sizes measure the writer's
 // own work and not the disk. ext4 still starts the write-back of a file renamed over another
@@ -31,6 +35,7 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "platform/dialogs/scripted.hpp"
 #include "platform/json/json.hpp"
@@ -59,6 +64,11 @@ extern "C" int fsync(int fd) { return flush_or_skip(SYS_fsync, fd); }
 extern "C" int fdatasync(int fd) { return flush_or_skip(SYS_fdatasync, fd); }
 
 namespace {
+
+[[noreturn]] void die(const std::string& message) {
+    fmt::print(stderr, "show_file: {}\n", message);
+    std::exit(1);
+}
 
 std::string fake_id(std::size_t n) {
     return fmt::format("{:08x}-{:04x}-4{:03x}-a{:03x}-{:012x}", n * 2654435761u & 0xFFFFFFFF, n & 0xFFFF,
@@ -120,15 +130,18 @@ struct Step {
     std::vector<double> wall_ratio{}, cpu_ratio{};
 };
 
+// simdjson's document of the text, from a parser made for it; fails loudly on text it refuses.
+void simdjson_parse(const simdjson::padded_string& text) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element document;
+    if (const auto error = parser.parse(text).get(document); error)
+        die(fmt::format("simdjson refused the show file: {}", simdjson::error_message(error)));
+}
+
 std::string load_average() {
     double load[3] = {};
     if (::getloadavg(load, 3) != 3) return "?";
     return fmt::format("{:.2f} {:.2f} {:.2f}", load[0], load[1], load[2]);
-}
-
-[[noreturn]] void die(const std::string& message) {
-    fmt::print(stderr, "show_file: {}\n", message);
-    std::exit(1);
 }
 
 }  // namespace
@@ -167,7 +180,9 @@ int main(int argc, char** argv) {
             if (auto w = kivo::write_show_file(path, show); !w) die(w.error());
         };
         Step reference{"nlohmann::json::parse", [&] { [[maybe_unused]] auto v = nlohmann::json::parse(*text); }};
+        const simdjson::padded_string padded(*text);
         std::vector<Step> steps;
+        steps.push_back({"simdjson parse (the limit)", [&] { simdjson_parse(padded); }});
         steps.push_back({"write_show_file", write});
         steps.push_back({"write_show_file, no flushes", [&] {
                              flushes_to_disk = false;
@@ -188,13 +203,18 @@ int main(int argc, char** argv) {
         const std::string load_before = load_average();
         flushes_skipped = 0;
         for (int run = 0; run < runs; ++run) {
-            const Took ref = time_once(reference.body);
-            reference.runs.push_back(ref);
-            for (auto& step : steps) {
-                const Took took = time_once(step.body);
-                step.runs.push_back(took);
-                step.wall_ratio.push_back(took.wall / ref.wall);
-                step.cpu_ratio.push_back(took.cpu / ref.cpu);
+            // The reference is step 0 of the turn; run r starts at step r.
+            const std::size_t turn = steps.size() + 1;
+            std::vector<Took> took(turn);
+            for (std::size_t i = 0; i < turn; ++i) {
+                const std::size_t at = (static_cast<std::size_t>(run) + i) % turn;
+                took[at] = time_once(at == 0 ? reference.body : steps[at - 1].body);
+            }
+            reference.runs.push_back(took[0]);
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                steps[i].runs.push_back(took[i + 1]);
+                steps[i].wall_ratio.push_back(took[i + 1].wall / took[0].wall);
+                steps[i].cpu_ratio.push_back(took[i + 1].cpu / took[0].cpu);
             }
         }
 
