@@ -1,8 +1,9 @@
 // Import benchmark. Every figure stands beside its reference from the same run, with the
 // 1-minute load average and the CPU seconds of each side:
-//   1. text layer, 300 pages: kivo's import against poppler's extraction of the same pages
-//      in this process (runs interleaved, medians), and against pdftotext with its start-up
-//      (timed on a one-page file) subtracted;
+//   1. text layer, 300 pages: kivo's import against the poppler call it is built on (every
+//      page's words with their boxes, text_list) and against poppler's plain text extraction
+//      of the same pages, in this process (runs interleaved, medians), and against pdftotext
+//      with its start-up (timed on a one-page file) subtracted;
 //   2. OCR, 24 scanned pages, warm against warm (this process, every engine built): the
 //      import against the same rendering read by one Tesseract engine page after page;
 //   3. OCR, cold against cold (a fresh process each, so the import builds one engine per
@@ -12,6 +13,9 @@
 //      as the import renders them);
 //   4. the OCR import's peak resident memory at 8, 24, 96 and 300 pages, each import in a
 //      process of its own (ru_maxrss of that process).
+// Beside each OCR figure: the cores that other processes left free while it ran (the system's
+// busy time from /proc/stat less this run's own CPU time, over the wall time), the ceiling of
+// any speed-up on a shared machine; the load average alone counts waiting threads too.
 // usage: kivo_bench_import [ROUNDS]  (OCR rounds, default 3; the text layer takes two more;
 //        internally: --child import|sequential FILE)
 
@@ -60,6 +64,21 @@ double load_average() {
     return one;
 }
 
+// The whole machine's busy CPU seconds so far, from the kernel's counters (idle and I/O wait
+// left out).
+double system_busy_seconds() {
+    double busy = 0;
+    if (FILE* f = std::fopen("/proc/stat", "r")) {
+        unsigned long long user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+        if (std::fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &user, &nice, &system, &idle, &iowait, &irq,
+                        &softirq, &steal) == 8)
+            busy = static_cast<double>(user + nice + system + irq + softirq + steal) /
+                   static_cast<double>(::sysconf(_SC_CLK_TCK));
+        std::fclose(f);
+    }
+    return busy;
+}
+
 double cpu_seconds(const rusage& usage) {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -71,12 +90,17 @@ struct Figure {
     double cpu = 0;
     double load = 0;
     long peak_kib = 0;
+    double others_busy = 0;  // CPU seconds the rest of the machine spent meanwhile
+    double free_cores() const {
+        const double cores = std::thread::hardware_concurrency();
+        return wall > 0 ? std::clamp(cores - others_busy / wall, 0.0, cores) : cores;
+    }
 };
 
 std::string show(const Figure& f) {
     // CPU over wall: how many cores the work kept busy, which a loaded machine limits.
-    return fmt::format("{:.3f} s wall, {:.2f} s CPU ({:.1f} cores busy), load {:.1f}", f.wall, f.cpu, f.cpu / f.wall,
-                       f.load);
+    return fmt::format("{:.3f} s wall, {:.2f} s CPU ({:.1f} cores busy), load {:.1f}, {:.1f} cores free of other work",
+                       f.wall, f.cpu, f.cpu / f.wall, f.load, f.free_cores());
 }
 
 Figure median(std::vector<Figure> runs) {
@@ -87,7 +111,7 @@ Figure median(std::vector<Figure> runs) {
         const std::size_t n = values.size();
         return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     };
-    return {middle(&Figure::wall), middle(&Figure::cpu), middle(&Figure::load), 0};
+    return {middle(&Figure::wall), middle(&Figure::cpu), middle(&Figure::load), 0, middle(&Figure::others_busy)};
 }
 
 // Work done in this process: CPU time of all its threads.
@@ -97,11 +121,14 @@ Figure in_process(F&& work) {
     f.load = load_average();
     rusage before{}, after{};
     ::getrusage(RUSAGE_SELF, &before);
+    const double busy_before = system_busy_seconds();
     const auto start = Clock::now();
     work();
     f.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double busy = system_busy_seconds() - busy_before;
     ::getrusage(RUSAGE_SELF, &after);
     f.cpu = cpu_seconds(after) - cpu_seconds(before);
+    f.others_busy = std::max(0.0, busy - f.cpu);
     return f;
 }
 
@@ -109,6 +136,7 @@ Figure in_process(F&& work) {
 Figure in_child(const std::vector<std::string>& args) {
     Figure f;
     f.load = load_average();
+    const double busy_before = system_busy_seconds();
     const auto start = Clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -122,11 +150,13 @@ Figure in_child(const std::vector<std::string>& args) {
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     f.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double busy = system_busy_seconds() - busy_before;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fmt::print(stderr, "{} failed\n", fmt::join(args, " "));
         std::exit(1);
     }
     f.cpu = cpu_seconds(usage);
+    f.others_busy = std::max(0.0, busy - f.cpu);
     f.peak_kib = usage.ru_maxrss;
     return f;
 }
@@ -169,6 +199,23 @@ void poppler_extraction(const std::string& bytes) {
         characters += page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8().size();
     }
     if (characters == 0) std::exit(1);
+}
+
+// The one poppler call the import's text layer is built on: every page's words with their boxes,
+// each word's text in UTF-8 as the import takes it, and nothing more.
+void poppler_text_list(const std::string& bytes) {
+    std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+    std::size_t characters = 0;
+    double width = 0;
+    for (int i = 0; i < document->pages(); ++i) {
+        std::unique_ptr<poppler::page> page(document->create_page(i));
+        for (const auto& word : page->text_list()) {
+            characters += word.text().to_utf8().size();
+            width += word.bbox().width();
+        }
+    }
+    if (characters == 0 || width <= 0) std::exit(1);
 }
 
 // The import's rendering, each page then read by the one engine of this thread.
@@ -245,21 +292,26 @@ int main(int argc, char** argv) {
     const auto one_page_pdf = folder / "play1.pdf";
     write_file(one_page_pdf, kivo::fixtures::text_layer_pdf(play(1)));
     const auto text_bytes = read_file(text_pdf);
-    std::vector<Figure> imports, extractions, pdftotext_all, pdftotext_one;
+    std::vector<Figure> imports, word_lists, extractions, pdftotext_all, pdftotext_one;
     for (int r = 0; r < rounds + 2; ++r) {
         imports.push_back(in_process([&] { import_or_die(text_bytes, "text-layer"); }));
+        word_lists.push_back(in_process([&] { poppler_text_list(text_bytes); }));
         extractions.push_back(in_process([&] { poppler_extraction(text_bytes); }));
         pdftotext_all.push_back(shell(fmt::format("pdftotext '{}' /dev/null", text_pdf.string())));
         pdftotext_one.push_back(shell(fmt::format("pdftotext '{}' /dev/null", one_page_pdf.string())));
     }
     const auto import_text = median(imports);
+    const auto word_list = median(word_lists);
     const auto extraction = median(extractions);
     const auto all = median(pdftotext_all);
     const auto one = median(pdftotext_one);
     fmt::print("text layer, 300 pages ({:.1f} MB):\n", text_bytes.size() / 1e6);
     fmt::print("  kivo import              {}\n", show(import_text));
+    fmt::print("  poppler text_list alone  {}\n", show(word_list));
     fmt::print("  poppler extraction alone {}\n", show(extraction));
-    fmt::print("  import / extraction {:.2f} (aim <= 1.2)\n", import_text.wall / extraction.wall);
+    fmt::print("  import / text_list {:.2f} (CPU {:.2f}); import / extraction {:.2f} (aim <= 1.2; CPU {:.2f})\n",
+               import_text.wall / word_list.wall, import_text.cpu / word_list.cpu, import_text.wall / extraction.wall,
+               import_text.cpu / extraction.cpu);
     fmt::print("  pdftotext {:.3f} s wall, {:.2f} s CPU, less its start-up on one page {:.3f} s wall, {:.2f} s CPU "
                "(load {:.1f}): import / pdftotext {:.2f}\n",
                all.wall, all.cpu, one.wall, one.cpu, all.load, import_text.wall / (all.wall - one.wall));
@@ -280,7 +332,9 @@ int main(int argc, char** argv) {
     fmt::print("OCR, 24 pages, warm (this process, engines built):\n");
     fmt::print("  kivo import              {}\n", show(warm_import));
     fmt::print("  one sequential engine    {}\n", show(warm_reference));
-    fmt::print("  speed-up {:.2f} on {} cores = {:.2f} x cores (aim >= 0.75)\n", speedup, cores, speedup / cores);
+    fmt::print("  speed-up {:.2f} on {} cores = {:.2f} x cores (aim >= 0.75); {:.1f} cores were free of other work "
+               "during the import: {:.2f} x the free cores\n",
+               speedup, cores, speedup / cores, warm_import.free_cores(), speedup / warm_import.free_cores());
 
     // 3. OCR, cold against cold.
     const std::string plain_size = "-r 150";
@@ -310,8 +364,11 @@ int main(int argc, char** argv) {
     const auto by_hand_wide = median(plain_wide);
     fmt::print("OCR, 24 pages, cold (a fresh process each):\n");
     fmt::print("  kivo import              {}\n", show(cold_import));
-    fmt::print("  one sequential engine    {}: speed-up {:.2f} = {:.2f} x cores\n", show(cold_reference),
-               cold_reference.wall / cold_import.wall, cold_reference.wall / cold_import.wall / cores);
+    const double cold_speedup = cold_reference.wall / cold_import.wall;
+    fmt::print("  one sequential engine    {}: speed-up {:.2f} = {:.2f} x cores = {:.2f} x the {:.1f} cores free "
+               "during the import\n",
+               show(cold_reference), cold_speedup, cold_speedup / cores, cold_speedup / cold_import.free_cores(),
+               cold_import.free_cores());
     fmt::print("  by hand, pdftoppm {} + tesseract per page, xargs -P {}, OMP_THREAD_LIMIT=1:\n", plain_size, cores);
     fmt::print("                           {}: by hand / import {:.2f} (aim >= 1.3)\n", show(by_hand_plain),
                by_hand_plain.wall / cold_import.wall);
