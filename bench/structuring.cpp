@@ -1,12 +1,20 @@
 // Throughput of the script parser on a synthetic script of about 10 MB, against a plain pass
-// over the same text that only splits lines and counts characters.
-//   build-*/bench/bench_structuring [megabytes]
+// over the same text that only splits lines and counts characters, and the import's whole
+// structuring step: the parse, then the clean-up the import runs on every top-level section.
+// The three run in rounds, in turns (each round starts with the next one), so that a burst of
+// load from other processes reaches all of them alike; medians over the rounds, in wall-clock
+// time and in the CPU time of this thread, with the load average before and after.
+//   build-*/bench/bench_structuring [megabytes] [rounds]
 
 #include <fmt/format.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,53 +86,120 @@ std::string synthetic_script(std::size_t bytes) {
     return text;
 }
 
-template <class F>
-double best_seconds(int runs, F&& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+struct Took {
+    double wall = 0;  // seconds
+    double cpu = 0;   // seconds of this thread
+};
+
+double thread_cpu_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+Took time_once(const std::function<void()>& body) {
+    const double cpu_start = thread_cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    return {wall.count(), thread_cpu_seconds() - cpu_start};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string load_average() {
+    double load[3] = {};
+    if (::getloadavg(load, 3) != 3) return "?";
+    return fmt::format("{:.2f} {:.2f} {:.2f}", load[0], load[1], load[2]);
+}
+
+struct Step {
+    const char* name;
+    std::function<void()> body;
+    std::vector<Took> runs{};
+    std::vector<double> wall_ratio{}, cpu_ratio{};  // to the plain pass of the same round
+};
+
+std::size_t count_cues(const std::vector<kivo::Section>& sections) {
+    std::size_t cues = 0;
+    for (const auto& s : sections) cues += s.cues.size() + count_cues(s.sections);
+    return cues;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 10.0;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const std::string text = synthetic_script(static_cast<std::size_t>(megabytes * 1e6));
     const double mb = static_cast<double>(text.size()) / 1e6;
 
     std::size_t characters = 0;
     std::size_t lines = 0;
-    const double plain = best_seconds(5, [&] {
-        characters = 0;
-        lines = 0;
-        kivo::text::LineReader reader(text);
-        std::string_view line;
-        while (reader.next(line)) {
-            characters += kivo::text::char_count(line);
-            ++lines;
-        }
-    });
-
     std::size_t sections = 0;
     std::size_t cues = 0;
-    const double parse = best_seconds(3, [&] {
-        const auto top = kivo::parse_script_text(text, kivo::TextParseConfig{});
-        sections = top.size();
-        cues = 0;
-        for (const auto& s : top) {
-            cues += s.cues.size();
-            for (const auto& child : s.sections) cues += child.cues.size();
-        }
-    });
+    std::size_t cleaned_cues = 0;
+    std::vector<Step> steps;
+    steps.push_back({"plain pass (split lines, count characters)", [&] {
+                         characters = 0;
+                         lines = 0;
+                         kivo::text::LineReader reader(text);
+                         std::string_view line;
+                         while (reader.next(line)) {
+                             characters += kivo::text::char_count(line);
+                             ++lines;
+                         }
+                     }});
+    steps.push_back({"parse_script_text", [&] {
+                         const auto top = kivo::parse_script_text(text, kivo::TextParseConfig{});
+                         sections = top.size();
+                         cues = count_cues(top);
+                     }});
+    steps.push_back({"parse, then the import's clean-up", [&] {
+                         auto top = kivo::parse_script_text(text, kivo::TextParseConfig{});
+                         for (auto& section : top) {
+                             section = kivo::clean_section(
+                                 std::move(section),
+                                 kivo::CleanOptions{.drop_empty_sections = false, .drop_noise_cues = true});
+                         }
+                         cleaned_cues = count_cues(top);
+                     }});
 
-    fmt::print("text: {:.2f} MB, {} lines, {} characters; parsed: {} top-level sections, {} cues\n", mb, lines,
-               characters, sections, cues);
-    fmt::print("plain pass (split lines, count characters): {:8.1f} MB/s\n", mb / plain);
-    fmt::print("parse_script_text:                          {:8.1f} MB/s\n", mb / parse);
-    fmt::print("ratio parse / plain pass: {:.2f} (aim: at most 10)\n", parse / plain);
+    const std::string load_before = load_average();
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<Took> took(steps.size());
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const std::size_t at = (static_cast<std::size_t>(round) + i) % steps.size();
+            took[at] = time_once(steps[at].body);
+        }
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            steps[i].runs.push_back(took[i]);
+            steps[i].wall_ratio.push_back(took[i].wall / took[0].wall);
+            steps[i].cpu_ratio.push_back(took[i].cpu / took[0].cpu);
+        }
+    }
+
+    fmt::print("text: {:.2f} MB, {} lines, {} characters; parsed: {} top-level sections, {} cues ({} after the "
+               "clean-up)\n",
+               mb, lines, characters, sections, cues, cleaned_cues);
+    fmt::print("medians of {} rounds in turns (load average {} before, {} after)\n", rounds, load_before,
+               load_average());
+    fmt::print("  {:<44} {:>9} {:>9} {:>8} {:>9} {:>8}\n", "", "wall ms", "MB/s", "×plain", "CPU ms", "×plain");
+    for (const auto& step : steps) {
+        std::vector<double> wall, cpu;
+        for (const auto& r : step.runs) {
+            wall.push_back(r.wall);
+            cpu.push_back(r.cpu);
+        }
+        const double w = median(wall), c = median(cpu);
+        fmt::print("  {:<44} {:>9.1f} {:>9.1f} {:>8.2f} {:>9.1f} {:>8.2f}\n", step.name, w * 1e3, mb / w,
+                   median(step.wall_ratio), c * 1e3, median(step.cpu_ratio));
+    }
+    const double parse_ratio = median(steps[1].wall_ratio);
+    fmt::print("ratio parse / plain pass: {:.2f} (aim: at most 10); with the clean-up {:.2f}\n", parse_ratio,
+               median(steps[2].wall_ratio));
 }
