@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     const std::string memory_path = memory_folder.empty() ? "" : memory_folder + "/bench.kivo";
     kivo::dialogs::ScriptedDialogs dialogs;
 
-    fmt::print("show_file: medians over runs that each time the reference and every kivo step back to back\n");
+    fmt::print("show_file: medians over runs that each time the reference and every step back to back, each run "
+               "starting at the next step in turn\n");
     fmt::print("  ×parse: the step's time over nlohmann::json::parse of the same text in the same run (median of the "
                "runs' ratios)\n");
     fmt::print("  aim: load_show within 1.5 × parse\n");
