@@ -221,12 +221,30 @@ export const settled = () =>
       ]))
       .then(frame).then(frame).then(() => done(true));`);
 
+// WebKit drawing without accelerated compositing (as the program has it on software GL) hands
+// out a screenshot only after its next drawing, which an idle page never makes: one pixel in
+// the corner changes its colour by a hair, every 50 ms for a few seconds, while the driver
+// takes the picture.
+const DRAW_WHILE_SHOT = `const pixel = document.createElement('div');
+  pixel.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+  document.documentElement.append(pixel);
+  let ticks = 0;
+  const tick = () => {
+    pixel.style.backgroundColor = ticks++ % 2 ? 'rgba(128,128,128,0.01)' : 'rgba(128,128,128,0.02)';
+    if (ticks < 100) setTimeout(tick, 50);
+    else pixel.remove();
+  };
+  tick();
+  window.__kivoStopDrawing = () => { ticks = 100; pixel.remove(); };`;
+
 /** The current window's page alone, as the driver renders it, once it has painted. */
 export async function windowScreenshot(artifacts, name) {
   mkdirSync(artifacts, { recursive: true });
   try {
     await settled();
+    await run(DRAW_WHILE_SHOT);
     const png = await wd('GET', `/session/${session}/screenshot`);
+    await run('window.__kivoStopDrawing?.()');
     writeFileSync(path.join(artifacts, `${name}.png`), Buffer.from(png, 'base64'));
   } catch (error) {
     console.error(`screenshot ${name} failed: ${error.message}`);

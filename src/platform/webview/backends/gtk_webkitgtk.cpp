@@ -20,6 +20,7 @@
 #include "platform/json/json.hpp"
 #include "platform/text/text.hpp"
 #include "platform/webview/app.hpp"
+#include "platform/webview/backends/compositing.hpp"
 #include "platform/webview/builder.hpp"
 #include "platform/webview/events.hpp"
 #include "platform/webview/router.hpp"
@@ -236,6 +237,7 @@ private:
         w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                                content, "is-controlled-by-automation", options_.automation, nullptr));
         g_object_unref(content);
+        choose_compositing_policy(w->view);
         g_signal_connect(w->view, "load-changed", G_CALLBACK(&GtkApp::on_load_changed), w);
         g_signal_connect(w->view, "decide-policy", G_CALLBACK(&GtkApp::on_decide_policy), w);
         // The driver closes a browsing context by asking its view to close.
