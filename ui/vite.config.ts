@@ -22,6 +22,9 @@ export default defineConfig({
     // Fonts and the icon stay separate files: the asset table carries them by name, and
     // the content security policy is simpler without data: addresses for them.
     assetsInlineLimit: 0,
+    // The licences sheet's chunk carries every licence text (about 1 MB); it is loaded only
+    // when the sheet is first opened.
+    chunkSizeWarningLimit: 1500,
   },
   server: { port: 1420, strictPort: true },
   test: {

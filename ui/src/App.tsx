@@ -1,14 +1,12 @@
-import { useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { isDisplayWindow } from "@/app/roles";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { useFileActions } from "@/hooks/useFileActions";
 import { isQuestionOpen } from "@/lib/commands";
 import { answerUnsavedChanges, QUESTION_OPEN } from "@/platform";
 import { ImportOverlay } from "@/import/ImportOverlay";
-import { LiveDisplayView } from "@/display/LiveDisplayView";
+import { DisplayWindow } from "@/app/DisplayWindow";
 import { PerformView } from "@/perform/PerformView";
-import { AboutSheet } from "@/about/AboutSheet";
-import { LicensesSheet } from "@/about/LicensesSheet";
 import { EmptyShowScreen } from "@/screens/EmptyShowScreen";
 import { ShowEditor } from "@/screens/ShowEditor";
 import { StartupDialog } from "@/screens/StartupDialog";
@@ -19,12 +17,17 @@ import { commitChangedFields } from "@/store/openFields";
 import { useShowStore } from "@/store/showStore";
 import { ThemeProvider } from "@/theme/ThemeProvider";
 
+// The licence texts and the build information are loaded when a sheet is first opened.
+const LicensesSheet = lazy(() => import("@/about/LicensesSheet").then((module) => ({ default: module.LicensesSheet })));
+const AboutSheet = lazy(() => import("@/about/AboutSheet").then((module) => ({ default: module.AboutSheet })));
+
 export default function App() {
   // A window's label never changes, so neither does its role.
   const [display] = useState(() => isDisplayWindow());
+  if (display) return <DisplayWindow />;
   return (
     <ThemeProvider defaultTheme="dark" storageKey="theme">
-      {display ? <LiveDisplayView /> : <MainWindow />}
+      <MainWindow />
     </ThemeProvider>
   );
 }
@@ -38,6 +41,9 @@ function MainWindow() {
   const { handleNew, handleSave, handleSaveAs, handleLoad, handleImportPdf, isImporting } = useFileActions();
   const [licensesOpen, setLicensesOpen] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
+  // Once opened, a sheet stays mounted, so that it can play its closing animation.
+  const [licensesShown, setLicensesShown] = useState(false);
+  const [aboutShown, setAboutShown] = useState(false);
 
   // Closing the main window asks the same question as New and Open when the show is dirty. Text
   // typed into an open field is work too: it is committed first, as losing the focus would.
@@ -67,8 +73,14 @@ function MainWindow() {
           onSaveAs={handleSaveAs}
           onOpen={handleLoad}
           onImport={handleImportPdf}
-          onOpenLicenses={() => setLicensesOpen(true)}
-          onOpenAbout={() => setAboutOpen(true)}
+          onOpenLicenses={() => {
+            setLicensesShown(true);
+            setLicensesOpen(true);
+          }}
+          onOpenAbout={() => {
+            setAboutShown(true);
+            setAboutOpen(true);
+          }}
           importDisabled={isImporting}
         />
         <SidebarInset>
@@ -83,8 +95,10 @@ function MainWindow() {
   return (
     <TooltipProvider delayDuration={0}>
       <StartupDialog onCreate={newShow} onOpen={handleLoad} onImport={handleImportPdf} />
-      <LicensesSheet open={licensesOpen} onOpenChange={setLicensesOpen} />
-      <AboutSheet open={aboutOpen} onOpenChange={setAboutOpen} />
+      <Suspense fallback={null}>
+        {licensesShown ? <LicensesSheet open={licensesOpen} onOpenChange={setLicensesOpen} /> : null}
+        {aboutShown ? <AboutSheet open={aboutOpen} onOpenChange={setAboutOpen} /> : null}
+      </Suspense>
       {body}
       <ImportOverlay />
     </TooltipProvider>

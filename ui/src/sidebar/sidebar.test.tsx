@@ -262,7 +262,8 @@ describe("the sidebar's entries", () => {
   ])("$entry opens the $sheet sheet, which closes again", async ({ entry, sheet }) => {
     const { user } = renderEditor(show(section("a", "A")));
     await user.click(group("Help").getByRole("button", { name: entry }));
-    expect(screen.getByRole("dialog", { name: sheet })).toBeInTheDocument();
+    // The sheet's module is loaded when it is first opened.
+    expect(await screen.findByRole("dialog", { name: sheet })).toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: "Close" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
   });
