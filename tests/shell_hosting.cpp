@@ -199,20 +199,34 @@ TEST(PageAssets, IndexDecompressesToTheHtmlDocument) {
     EXPECT_LT(index->brotli.size(), index->size);
 }
 
-TEST(PageAssets, EveryEntryDecompressesToItsSizeAndIsReferencedByName) {
+// Every script is loaded from the document, directly or through the scripts it loads (the page
+// is split into pieces that load when they are needed): each one is named, by its file name, in
+// the document or in a script that is itself reached that way.
+TEST(PageAssets, EveryEntryDecompressesToItsSizeAndEveryScriptIsReachedFromTheDocument) {
     const auto& table = page_assets();
     ASSERT_GE(table.entries.size(), 2u);
     auto html = webview::decompress(*webview::find_asset(table, "/index.html"));
     ASSERT_TRUE(html);
+    std::map<std::string, std::string> scripts;
     for (const auto& asset : table.entries) {
         auto bytes = webview::decompress(asset);
         ASSERT_TRUE(bytes) << asset.path;
         EXPECT_EQ(bytes->size(), asset.size) << asset.path;
         EXPECT_TRUE(asset.path.starts_with("/")) << asset.path;
-        if (asset.path.ends_with(".js")) {
-            EXPECT_NE(html->find(asset.path.substr(1)), std::string::npos) << asset.path;
+        if (asset.path.ends_with(".js")) scripts.emplace(asset.path, std::move(*bytes));
+    }
+    ASSERT_FALSE(scripts.empty());
+    const auto file_name = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    std::vector<const std::string*> reached{&*html};
+    std::set<std::string> found;
+    for (std::size_t next = 0; next < reached.size(); ++next) {
+        for (const auto& [path, text] : scripts) {
+            if (found.contains(path) || reached[next]->find(file_name(path)) == std::string::npos) continue;
+            found.insert(path);
+            reached.push_back(&text);
         }
     }
+    for (const auto& [path, text] : scripts) EXPECT_TRUE(found.contains(path)) << path << " is loaded by nothing";
     EXPECT_TRUE(std::is_sorted(table.entries.begin(), table.entries.end(),
                                [](const auto& a, const auto& b) { return a.path < b.path; }));
 }
