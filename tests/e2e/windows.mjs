@@ -13,7 +13,7 @@ import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import {
-  check, children, clickButton, endSession, expectEqual, outcome, pressKeys, requireFiles, run, runAsync, runChecks,
+  check, children, clickButton, clickXPath, endSession, expectEqual, outcome, pressKeys, requireFiles, run, runAsync, runChecks,
   scratchFolder, sleep, start, startDriver, startSession, startXvfb, switchTo, waitFor, WD_KEYS, windowHandles,
   windowScreenshot,
 } from './driver.mjs';
@@ -179,14 +179,16 @@ async function main() {
     await windowScreenshot(artifacts, 'display-after-keyboard-space');
   });
 
-  await check('the window manager\'s close of the main window with unsaved edits asks; "No" keeps all', async () => {
+  await check('the window manager\'s close of the main window with text typed into an open field asks; "No" keeps all', async () => {
     await switchTo(mainHandle);
     await pressKeys(WD_KEYS.escape);
     await waitFor('the editor', () => has('[data-slot="show-editor"]'));
-    await clickButton('Add Scene');
-    await waitFor('the new title field', () => has('[data-slot="show-editor"] input'));
-    await pressKeys(...'Storm'.split(''), '\uE007');
-    await waitFor('the new scene', () => run(`return document.querySelector('[data-slot="show-editor"]').innerText.includes('Storm');`));
+    // The show is clean (opened, then only performed); the typing is still in the open field.
+    await clickXPath('//*[@data-slot="show-editor"]//h1');
+    await waitFor('the title field', () => has('[data-slot="show-editor"] input'));
+    await pressKeys('\uE010', ...' Storm'.split(''));
+    await waitFor('the typing', () =>
+      run(`return document.querySelector('[data-slot="show-editor"] input').value === 'The Tempest Storm';`));
     x11('close', 'kivo');
     // The question is answered "no" at once; the window would be gone well within this.
     await sleep(2000);
@@ -194,6 +196,8 @@ async function main() {
     expectEqual([count(after, 'kivo'), count(after, 'Live Display')], [1, 2], 'windows still open (main, displays)');
     expectEqual(await run(`return document.querySelector('[data-slot="show-editor"]').innerText.includes('Storm');`),
       true, 'the edit is still there');
+    expectEqual(await run(`return document.querySelector('[data-slot="show-editor"] h1')?.textContent;`),
+      'The Tempest Storm', 'the typing, committed as losing the focus would');
     await windowScreenshot(artifacts, 'after-close-refused');
   });
 
