@@ -222,6 +222,7 @@ ScanTexts read_scan(const std::string& bytes) {
                 auto& layout = layouts[i];
                 layout.width = page->width;
                 layout.height = page->height;
+                layout.recognised = true;
                 for (auto& line : page->lines) {
                     layout.lines.push_back({std::move(line.text), double(line.left), double(line.top),
                                             double(line.right), double(line.bottom), double(line.baseline),
@@ -355,11 +356,11 @@ std::size_t scenes_of(const std::vector<kivo::Section>& sections) {
 
 // The layout set: each fixture imported as the program imports it, against its exact show.
 void run_layout_set() {
-    fmt::print("{:<46} {:<10} {:>11} {:>9} {:>9} {:>8} {:>8} {:>6}\n", "layout fixture", "read as", "acts/scenes",
+    fmt::print("{:<50} {:<10} {:>11} {:>9} {:>9} {:>8} {:>8} {:>6}\n", "layout fixture", "read as", "acts/scenes",
                "(exact)", "headings", "spoken", "words in", "exact");
-    fmt::print("{:<46} {:<10} {:>11} {:>9} {:>9} {:>8} {:>8} {:>6}\n", "", "", "", "", "lost", "words", "no cue of",
+    fmt::print("{:<50} {:<10} {:>11} {:>9} {:>9} {:>8} {:>8} {:>6}\n", "", "", "", "", "lost", "words", "no cue of",
                "show");
-    fmt::print("{:<46} {:<10} {:>11} {:>9} {:>9} {:>8} {:>8} {:>6}\n", "", "", "", "", "", "lost", "the show", "");
+    fmt::print("{:<50} {:<10} {:>11} {:>9} {:>9} {:>8} {:>8} {:>6}\n", "", "", "", "", "", "lost", "the show", "");
     std::size_t exact = 0;
     std::size_t runs = 0;
     for (const auto& c : kivo::fixtures::layout_cases()) {
@@ -387,7 +388,7 @@ void run_layout_set() {
             const bool same = sections == c.sections;
             exact += same ? 1 : 0;
             ++runs;
-            fmt::print("{:<46} {:<10} {:>5}/{:<5} {:>4}/{:<4} {:>9} {:>8} {:>8} {:>6}\n", c.name, reader,
+            fmt::print("{:<50} {:<10} {:>5}/{:<5} {:>4}/{:<4} {:>9} {:>8} {:>8} {:>6}\n", c.name, reader,
                        acts_of(sections), scenes_of(sections), acts_of(c.sections), scenes_of(c.sections),
                        missing_in_order(wanted_titles, found_titles), lost, junk, same ? "yes" : "no");
         }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 namespace kivo::fixtures {
@@ -318,7 +319,7 @@ std::vector<LayoutCase> build_cases() {
     cases.push_back(
         {"refrain_at_the_top_of_three_pages",
          {typeset({TEACUP_HEAD,
-                   {"ACT I", "SCENE 1", "POLONIUS: My lord, the queen would speak with you, and presently."}, "1"}),
+                   {"ACT ONE", "SCENE 1", "POLONIUS: My lord, the queen would speak with you, and presently."}, "1"}),
           typeset({TEACUP_HEAD,
                    {"HAMLET: Ay, my lord.", "", "POLONIUS: Will you walk out of the air, my lord, into the hall?"}, "2"}),
           typeset({TEACUP_HEAD,
@@ -327,7 +328,7 @@ std::vector<LayoutCase> build_cases() {
                    {"HAMLET: Ay, my lord.", "", "POLONIUS: Then I will leave you, my lord, and go about my business."},
                    "4"})},
          Reading::TextLayerAndScan,
-         {act("ACT I", {scene("SCENE 1", {"My lord, the queen would speak with you, and presently.", "Ay, my lord.",
+         {act("ACT ONE", {scene("SCENE 1", {"My lord, the queen would speak with you, and presently.", "Ay, my lord.",
                                           "Will you walk out of the air, my lord, into the hall?", "Ay, my lord.",
                                           "Shall we have the players in to play before the court?", "Ay, my lord.",
                                           "Then I will leave you, my lord, and go about my business."})})}});
@@ -335,7 +336,7 @@ std::vector<LayoutCase> build_cases() {
     // The first line of three pages differs only by a number that is no page number.
     cases.push_back(
         {"numbers_in_a_line_at_the_top_of_three_pages",
-         {typeset({TEACUP_HEAD, {"ACT I", "SCENE 1", "MOLL: Count it out with me, then, and write down what I owe."},
+         {typeset({TEACUP_HEAD, {"ACT ONE", "SCENE 1", "MOLL: Count it out with me, then, and write down what I owe."},
                    "1"}),
           typeset({TEACUP_HEAD, {"I owe you 3", "", "MOLL: That was the first week, and the second was worse again."},
                    "2"}),
@@ -344,7 +345,7 @@ std::vector<LayoutCase> build_cases() {
           typeset({TEACUP_HEAD, {"I owe you 12", "", "MOLL: So there it is, and I will pay it all back by the spring."},
                    "4"})},
          Reading::TextLayerAndScan,
-         {act("ACT I", {scene("SCENE 1", {"Count it out with me, then, and write down what I owe.", "I owe you 3",
+         {act("ACT ONE", {scene("SCENE 1", {"Count it out with me, then, and write down what I owe.", "I owe you 3",
                                           "That was the first week, and the second was worse again.", "I owe you 5",
                                           "And by the third week the slate was full from top to toe.", "I owe you 12",
                                           "So there it is, and I will pay it all back by the spring."})})}});
@@ -352,7 +353,7 @@ std::vector<LayoutCase> build_cases() {
     // Three speakers whose names differ by a number word open three pages.
     cases.push_back(
         {"numbered_speakers_at_the_top_of_three_pages",
-         {typeset({TEACUP_HEAD, {"ACT I", "SCENE 1", "MENENIUS: What work is afoot, my countrymen, with bats and clubs?"},
+         {typeset({TEACUP_HEAD, {"ACT ONE", "SCENE 1", "MENENIUS: What work is afoot, my countrymen, with bats and clubs?"},
                    "1"}),
           typeset({TEACUP_HEAD,
                    {"FIRST CITIZEN: We are accounted poor citizens, the patricians good.", "",
@@ -367,7 +368,7 @@ std::vector<LayoutCase> build_cases() {
                     "MENENIUS: Rome and her rats are at the point of battle, and one side must have bale."},
                    "4"})},
          Reading::TextLayerAndScan,
-         {act("ACT I", {scene("SCENE 1", {"What work is afoot, my countrymen, with bats and clubs?",
+         {act("ACT ONE", {scene("SCENE 1", {"What work is afoot, my countrymen, with bats and clubs?",
                                           "We are accounted poor citizens, the patricians good.",
                                           "I tell you, friends, most charitable care have the patricians.",
                                           "We are accounted poor citizens, the patricians good.",
@@ -376,9 +377,13 @@ std::vector<LayoutCase> build_cases() {
                                           "Rome and her rats are at the point of battle, and one side must have bale."})})}});
 
     // A typeset contents page, with dot leaders or without, then the cast list, then the play.
-    for (const bool leaders : {true, false}) {
-        const Leader dots = leaders ? Leader::Ellipses : Leader::None;
-        const Leader spaced = leaders ? Leader::Dots : Leader::None;
+    // Set without leaders, the acts read as headings of their own when the page numbers are
+    // read apart from them.
+    const std::vector<std::tuple<std::string, Leader, Leader>> contents = {
+        {"typeset_contents_page_with_leaders", Leader::Ellipses, Leader::Dots},
+        {"typeset_contents_page_without_leaders", Leader::None, Leader::None},
+        {"typeset_contents_page_with_leaders_for_the_scenes", Leader::None, Leader::Dots}};
+    for (const auto& [name, dots, spaced] : contents) {
         std::vector<DrawnPage> pages = {
             typeset({"", {"THE TEMPEST IN A TEACUP", "", "A comedy in two acts", "", "by a friend of the village hall"},
                      "i"}),
@@ -398,7 +403,7 @@ std::vector<LayoutCase> build_cases() {
             typeset({"", {"ACT 2", "SCENE 1", "LADY: The second act begins, and the tea has gone cold in the pot."}, "5"}),
             typeset({"", {"SCENE 2", "NURSE: Then I shall make another pot, my lady, and warm the cups."}, "6"})};
         cases.push_back(
-            {leaders ? "typeset_contents_page_with_leaders" : "typeset_contents_page_without_leaders", std::move(pages),
+            {name, std::move(pages),
              Reading::TextLayerAndScan,
              {act("ACT 1", {scene("SCENE 1", {"Good morning, my lady, the tea is ready in the hall."}),
                             scene("SCENE 2", {"Who goes there at this hour of the night, I ask you?"})}),

@@ -32,27 +32,52 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"speech", "Yes.", false}, NumberCase{"empty_line", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct KeyCase {
+struct HeadCase {
     const char* name;
     const char* a;
+    std::size_t page_a;
     const char* b;
+    std::size_t page_b;
+    bool recognised;
     bool same;
 };
 
-class RunningHeadKey : public ::testing::TestWithParam<KeyCase> {};
+class SameRunningHead : public ::testing::TestWithParam<HeadCase> {};
 
-TEST_P(RunningHeadKey, SetsNumbersAside) {
-    EXPECT_EQ(running_head_key(GetParam().a) == running_head_key(GetParam().b), GetParam().same);
+TEST_P(SameRunningHead, IsTheSameTextOnPagesCloseTogether) {
+    const auto& c = GetParam();
+    EXPECT_EQ(same_running_head(c.a, c.page_a, c.b, c.page_b, c.recognised), c.same);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Heads, RunningHeadKey,
-    ::testing::Values(KeyCase{"another_act", "HAMLET - Act I", "HAMLET - Act IV", true},
-                      KeyCase{"another_page_number", "Page 3 of 58 The Importance of Being Earnest",
-                              "Page 14 of 58 The Importance of Being Earnest", true},
-                      KeyCase{"numbers_in_words", "Act One, Scene Two", "Act Three, Scene First", true},
-                      KeyCase{"another_case", "A DOLL'S HOUSE", "A Doll's House", true},
-                      KeyCase{"another_title", "HAMLET - Act I", "OTHELLO - Act I", false}),
+    Heads, SameRunningHead,
+    ::testing::Values(
+        HeadCase{"same_text", "HAMLET - Act I", 3, "HAMLET - Act I", 4, false, true},
+        HeadCase{"another_case", "A DOLL'S HOUSE", 3, "A Doll's House", 4, false, true},
+        HeadCase{"page_number_going_up_with_the_page", "Page 3 of 58 The Importance of Being Earnest", 2,
+                 "Page 4 of 58 The Importance of Being Earnest", 3, false, true},
+        HeadCase{"page_number_over_two_pages", "HAMLET 1.2 17", 16, "HAMLET 1.2 19", 18, false, true},
+        // The act and scene beside the page number follow the play.
+        HeadCase{"scene_changing_beside_the_page_number", "MACBETH \u00b7 Act 1, Scene 4 \u00b7 5", 4,
+                 "MACBETH \u00b7 Act 1, Scene 5 \u00b7 6", 5, false, true},
+        HeadCase{"page_number_not_going_with_the_page", "Page 3 of 58 The Importance of Being Earnest", 2,
+                 "Page 14 of 58 The Importance of Being Earnest", 3, false, false},
+        HeadCase{"another_act", "HAMLET - Act I", 30, "HAMLET - Act II", 31, false, false},
+        HeadCase{"another_title", "HAMLET - Act I", 3, "OTHELLO - Act I", 4, false, false},
+        HeadCase{"numbers_in_words", "Act One, Scene Two", 3, "Act Three, Scene First", 4, false, false},
+        HeadCase{"number_in_a_speech", "I owe you 3", 1, "I owe you 5", 2, false, false},
+        HeadCase{"number_inside_a_line", "A second page of act 1 goes on", 1, "A second page of act 2 goes on", 2,
+                 false, false},
+        HeadCase{"another_letter", "The room, moment c", 1, "The room, moment d", 2, false, false},
+        HeadCase{"headings_numbered_like_pages", "SCENE 2", 4, "SCENE 3", 5, false, false},
+        HeadCase{"the_same_heading", "ACT 2", 4, "ACT 2", 5, false, true},
+        HeadCase{"speech", "HAMLET: Ay, my lord.", 1, "HAMLET: Ay, my lord.", 2, false, false},
+        HeadCase{"speakers_numbered_in_words", "FIRST CITIZEN: We are poor.", 1, "SECOND CITIZEN: We are poor.", 2,
+                 false, false},
+        HeadCase{"stage_direction", "(A room.)", 1, "(A room.)", 2, false, false},
+        HeadCase{"numeral_read_differently", "A Doll's House Act Il", 1, "A Doll's House Act lil", 2, true, true},
+        HeadCase{"numeral_on_a_text_layer", "A Doll's House Act II", 1, "A Doll's House Act III", 2, false, false},
+        HeadCase{"word_read_differently", "A Doll's House Act II", 1, "A Dolls House Act II", 2, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A line of body text 10 points high whose baseline stands at `y`.

@@ -86,7 +86,7 @@ std::expected<ocr::PageImage, std::string> render_page(const ocr::pdfium::Docume
 }
 
 PageLayout layout_of(ocr::RecognisedPage page) {
-    PageLayout layout{static_cast<double>(page.width), static_cast<double>(page.height), {}};
+    PageLayout layout{static_cast<double>(page.width), static_cast<double>(page.height), {}, true};
     layout.lines.reserve(page.lines.size());
     for (auto& line : page.lines) {
         layout.lines.push_back(PageLine{std::move(line.text), static_cast<double>(line.left),

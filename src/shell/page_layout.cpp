@@ -17,12 +17,13 @@ namespace kivo {
 namespace {
 
 // Running heads and feet sit in the outer eighth of the page, at the same height on every
-// page, give or take a small share of the page, and come back on many pages: at least
-// three, and at least a tenth of the document.
+// page, give or take a small share of the page, and come back as the same line on at least
+// three pages, each no more than two pages after the one before (a book may head its left and
+// right pages differently).
 constexpr double HEAD_BAND = 0.12;
 constexpr double HEAD_POSITION_TOLERANCE = 0.02;
 constexpr std::size_t HEAD_MIN_PAGES = 3;
-constexpr double HEAD_MIN_SHARE = 0.1;
+constexpr std::size_t HEAD_MAX_STEP = 2;
 // Two lines further apart than this many body line pitches stand in two paragraphs.
 constexpr double PARAGRAPH_GAP = 1.2;
 // Pitches within this ratio of each other count as one line spacing.
@@ -30,9 +31,13 @@ constexpr double PITCH_CLUSTER = 1.08;
 // A page's last line that stops this share of the text width short of the right margin
 // ends its paragraph; a fuller one runs on over the page.
 constexpr double SHORT_LINE = 0.1;
-// A contents page: at least three entries, making up most of the page's lines.
+// A contents page: at least three entries, making up most of the lines from its first entry
+// to its last.
 constexpr std::size_t CONTENTS_MIN_ENTRIES = 3;
 constexpr double CONTENTS_MIN_SHARE = 0.6;
+// A page number stands apart from its entry's title when this many text heights of white
+// space lie between them.
+constexpr double CONTENTS_NUMBER_APART = 3;
 
 bool is_dash(char32_t c) {
     return c == U'-' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212;
@@ -115,15 +120,6 @@ bool is_roman_numeral(std::string_view w) {
     return canonical == lower_ascii(w);
 }
 
-bool is_number_word(std::string_view w) {
-    static const std::set<std::string, std::less<>> words{
-        "one",    "two",     "three",   "four",     "five",     "six",     "seven",    "eight",
-        "nine",   "ten",     "eleven",  "twelve",   "thirteen", "fourteen", "fifteen", "sixteen",
-        "seventeen", "eighteen", "nineteen", "twenty", "first", "second", "third", "fourth",
-        "fifth",  "sixth",   "seventh", "eighth",   "ninth",    "tenth"};
-    return words.contains(lower_ascii(w));
-}
-
 bool is_page_number(std::string_view w) { return (all_ascii_digits(w) && w.size() <= 4) || is_roman_numeral(w); }
 
 // Strips what a page number is dressed in: dashes, brackets, rules and dots around it.
@@ -154,21 +150,150 @@ bool is_page_word(std::string_view w) {
 
 bool is_heading(std::string_view text) { return classify::heading_kind(text).has_value(); }
 
-// A contents entry that ends in its page number: the title, leader dots or space, and the
-// number («Act 1 ........ p. 5»). Answers the title and whether leaders or a page word
-// mark it as an entry beyond doubt.
+std::string comparable(std::string_view s) {
+    std::string out;
+    for (auto word : words_of(s)) {
+        if (!out.empty()) out.push_back(' ');
+        out += lower_ascii(word);
+    }
+    return out;
+}
+
+// A numeral as a recogniser may read it: the strokes of I, V and X, with the letters and
+// signs that it takes a stroke for.
+bool is_misread_numeral(std::string_view w) {
+    return !w.empty() && w.size() <= 6 &&
+           std::all_of(w.begin(), w.end(), [](char c) { return std::string_view("IVXivxl1|!").find(c) != std::string_view::npos; }) &&
+           std::any_of(w.begin(), w.end(), [](char c) { return std::string_view("IVXivx").find(c) != std::string_view::npos; });
+}
+
+// A line of a page's outer band as running heads are told apart: its words, its shape (the
+// words with every number written #, and on a recognised page every numeral-like word %),
+// the numbers in order, and which of them may be the page number.
+struct HeadLine {
+    std::string text;
+    std::string shape;
+    std::vector<long> numbers;
+    std::vector<std::size_t> page_number_at;
+    bool heading = false;
+};
+
+HeadLine head_line(std::string_view line, bool recognised) {
+    HeadLine head;
+    head.text = comparable(line);
+    head.heading = is_heading(text::trim(line));
+    const auto words = words_of(line);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const auto word = words[w];
+        if (!head.shape.empty()) head.shape.push_back(' ');
+        std::size_t begin = 0;
+        std::size_t end = word.size();
+        while (begin < end) {
+            const auto d = text::decode_at(word, begin);
+            if (text::is_alphanumeric(d.value)) break;
+            begin += d.length;
+        }
+        while (end > begin) {
+            const auto [c, at] = last_char(word.substr(0, end));
+            if (text::is_alphanumeric(c)) break;
+            end = at;
+        }
+        const auto core = word.substr(begin, end - begin);
+        head.shape += word.substr(0, begin);
+        const bool after_page_word = w > 0 && is_page_word(words[w - 1]);
+        if (recognised && !head.heading && is_misread_numeral(core)) {
+            head.shape += "%";
+        } else if (all_ascii_digits(core) && core.size() <= 4 && (w == 0 || w + 1 == words.size() || after_page_word)) {
+            head.page_number_at.push_back(head.numbers.size());
+            head.numbers.push_back(std::stol(std::string(core)));
+            head.shape += '#';
+        } else {
+            for (std::size_t pos = 0; pos < core.size();) {
+                std::size_t digits = pos;
+                while (digits < core.size() && is_ascii_digit(static_cast<unsigned char>(core[digits]))) ++digits;
+                if (digits > pos) {
+                    head.numbers.push_back(digits - pos <= 9 ? std::stol(std::string(core.substr(pos, digits - pos))) : -1);
+                    head.shape += '#';
+                    pos = digits;
+                    continue;
+                }
+                const auto d = text::decode_at(core, pos);
+                head.shape += ascii_lower(core[pos]);
+                head.shape.append(core.substr(pos + 1, d.length - 1));
+                pos += d.length;
+            }
+        }
+        head.shape += word.substr(end);
+    }
+    return head;
+}
+
+// Two lines are one running head when they read the same, or differ only in the numbers of a
+// line that carries the page number (at its start or end) and that number goes up as the
+// page does: «MACBETH Act 1, Scene 4 5» then «MACBETH Act 1, Scene 5 6» on the next page. A
+// line that reads like a heading is one running head only with a line that reads exactly as
+// it does.
+bool same_head(const HeadLine& a, std::size_t page_a, const HeadLine& b, std::size_t page_b) {
+    if (a.heading || b.heading) return a.heading && b.heading && a.text == b.text;
+    if (a.shape != b.shape || a.numbers.size() != b.numbers.size()) return false;
+    if (a.numbers == b.numbers) return true;
+    if (page_b <= page_a) return false;
+    const auto step = static_cast<long>(page_b - page_a);
+    return std::any_of(a.page_number_at.begin(), a.page_number_at.end(),
+                       [&](std::size_t k) { return b.numbers[k] - a.numbers[k] == step; });
+}
+
+// A contents entry that ends in its page number: the title, leaders (dots, ellipses) or white
+// space, and the number («Act 1 ........ p. 5», «Scene 1 . . . . 4», «Preface   vii»).
+// Answers the title and whether leaders, a page word or a wide space before the number
+// (`number_apart`) mark it as an entry beyond doubt.
 struct NumberedEntry {
     std::string_view title;
     bool marked;
 };
-std::optional<NumberedEntry> numbered_entry(std::string_view line) {
+bool is_leader_dot(char32_t c) { return c == U'.' || c == 0x00B7 || c == 0x2024 || c == 0x2026; }
+
+// On a recognised page the recogniser may read a leader as dots and then letters («Scene 1...
+// ee eee eee») and lose the page number: a title, a run of three dots or more, then short
+// scraps only.
+std::optional<NumberedEntry> entry_with_misread_leader(std::string_view s) {
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        const auto d = text::decode_at(s, pos);
+        if (is_leader_dot(d.value)) break;
+        pos += d.length;
+    }
+    const auto title = text::trim_end(s.substr(0, pos));
+    std::size_t dots = 0;
+    std::size_t after = pos;
+    while (after < s.size()) {
+        const auto d = text::decode_at(s, after);
+        if (d.value == 0x2026) dots += 3;
+        else if (is_leader_dot(d.value)) ++dots;
+        else if (!text::is_white_space(d.value)) break;
+        after += d.length;
+    }
+    if (title.empty() || dots < 3) return std::nullopt;
+    for (const auto word : words_of(s.substr(after))) {
+        if (word.size() > 3) return std::nullopt;
+    }
+    return NumberedEntry{title, true};
+}
+
+std::optional<NumberedEntry> numbered_entry(std::string_view line, bool number_apart, bool recognised) {
     std::string_view s = text::trim(line);
     std::size_t end = s.size();
-    while (end > 0 && s[end - 1] >= '0' && s[end - 1] <= '9') --end;
-    if (end == s.size() || s.size() - end > 4 || end == 0) return std::nullopt;
-    if (s[end - 1] != '.' && s[end - 1] != ' ' && s[end - 1] != '\t') return std::nullopt;
+    while (end > 0 && s[end - 1] != ' ' && s[end - 1] != '\t' && s[end - 1] != '.') --end;
+    const auto number = s.substr(end);
+    const bool roman = number.size() <= 6 && is_roman_numeral(number) &&
+                       std::all_of(number.begin(), number.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (!(all_ascii_digits(number) && number.size() <= 4) && !roman) {
+        if (recognised) return entry_with_misread_leader(s);
+        return std::nullopt;
+    }
+    if (end == 0) return std::nullopt;
     s = text::trim_end(s.substr(0, end));
-    bool marked = false;
+    bool marked = number_apart;
     for (std::string_view word : {"page", "p.", "pg.", "pp."}) {
         if (s.size() > word.size() && lower_ascii(s.substr(s.size() - word.size())) == word) {
             const char before = s[s.size() - word.size() - 1];
@@ -180,9 +305,16 @@ std::optional<NumberedEntry> numbered_entry(std::string_view line) {
         }
     }
     std::size_t dots = 0;
-    while (!s.empty() && (s.back() == '.' || s.back() == ' ' || s.back() == '\t')) {
-        if (s.back() == '.') ++dots;
-        s.remove_suffix(1);
+    while (!s.empty()) {
+        const auto [c, at] = last_char(s);
+        if (c == U'.' || c == 0x00B7 || c == 0x2024) {
+            ++dots;
+        } else if (c == 0x2026) {
+            dots += 3;
+        } else if (!text::is_white_space(c)) {
+            break;
+        }
+        s = s.substr(0, at);
     }
     if (dots >= 2) marked = true;
     bool has_letter = false;
@@ -195,7 +327,59 @@ std::optional<NumberedEntry> numbered_entry(std::string_view line) {
     return NumberedEntry{s, marked};
 }
 
-std::string comparable(std::string_view s) { return lower_ascii(text::trim(s)); }
+// The lines of a page that share one baseline, left to right: a contents entry whose page
+// number the reader took for a column of its own is one row again.
+struct Row {
+    std::vector<std::size_t> lines;
+    std::string text;
+    bool number_apart = false;  // white space of several text heights before the last word
+};
+
+std::vector<Row> rows_of(const PageLayout& page) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < page.lines.size(); ++i) {
+        if (!text::is_blank(page.lines[i].text)) order.push_back(i);
+    }
+    const auto& lines = page.lines;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return lines[a].bottom != lines[b].bottom ? lines[a].bottom < lines[b].bottom : lines[a].left < lines[b].left;
+    });
+    std::vector<Row> rows;
+    for (const auto i : order) {
+        const auto& line = lines[i];
+        bool joined = false;
+        if (!rows.empty()) {
+            const auto& other = lines[rows.back().lines.front()];
+            const double overlap = std::min(other.bottom, line.bottom) - std::max(other.top, line.top);
+            const double height = std::min(other.bottom - other.top, line.bottom - line.top);
+            const double taller = std::max(other.bottom - other.top, line.bottom - line.top);
+            if (height > 0 && overlap >= height / 2 && taller <= 1.5 * height) {
+                rows.back().lines.push_back(i);
+                joined = true;
+            }
+        }
+        if (!joined) rows.push_back(Row{{i}, {}, false});
+    }
+    for (auto& row : rows) {
+        std::sort(row.lines.begin(), row.lines.end(), [&](std::size_t a, std::size_t b) { return lines[a].left < lines[b].left; });
+        for (const auto i : row.lines) {
+            if (!row.text.empty()) row.text.push_back(' ');
+            row.text += text::trim(lines[i].text);
+        }
+        const auto& last = lines[row.lines.back()];
+        const double height = last.bottom - last.top;
+        if (row.lines.size() > 1) {
+            const auto& before = lines[row.lines[row.lines.size() - 2]];
+            row.number_apart = last.left - before.right >= CONTENTS_NUMBER_APART * height;
+        } else {
+            // One line from the title to the number: far wider than its characters need.
+            std::size_t chars = 0;
+            for (std::size_t pos = 0; pos < row.text.size(); pos += text::decode_at(row.text, pos).length) ++chars;
+            row.number_apart = last.right - last.left >= (static_cast<double>(chars) + CONTENTS_NUMBER_APART) * height;
+        }
+    }
+    return rows;
+}
 
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -224,26 +408,48 @@ void erase_marked(std::vector<PageLayout>& pages, const Drops& drops) {
     }
 }
 
-// Page numbers in the outer bands, and lines of the bands that come back at the same place
-// on many pages once their numbers are set aside. Only what stands between the page's edge
-// and its first line of the play goes: a heading under an act heading at the top of every
-// page stays. A running head that reads like a heading («ACT 2») stays once when the play
-// prints that heading nowhere else, so the act survives on the page where it starts.
+// Stage text and speeches are the play's own, wherever they stand and however often they
+// come back: a refrain at the top of three pages is spoken three times.
+bool is_play_text(std::string_view trimmed) {
+    return classify::classify_line(trimmed).kind == classify::LineKind::StageDirection ||
+           classify::speaker_dialogue(trimmed).has_value();
+}
+
+void union_join(std::vector<std::size_t>& parent, std::size_t a, std::size_t b) {
+    auto root = [&](std::size_t x) {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    parent[root(a)] = root(b);
+}
+
+std::size_t union_root(std::vector<std::size_t>& parent, std::size_t x) {
+    while (parent[x] != x) x = parent[x] = parent[parent[x]];
+    return x;
+}
+
+// Page numbers in the outer bands, and running heads and feet: lines of the bands that come
+// back as the same line at the same place on pages close together (`same_running_head`).
+// Only what stands between the page's edge and its first line of the play goes: a heading
+// under an act heading at the top of every page stays. A running head that reads like a
+// heading («ACT 2») stays once when no page it heads prints that heading in its body, so
+// the act survives on the page where it starts.
 void drop_running_heads(std::vector<PageLayout>& pages) {
     struct Candidate {
         std::size_t page;
         std::size_t line;
+        bool top;
         double y;  // as a share of the page height
+        HeadLine head;
     };
     Drops outer(pages);  // page numbers and running heads, wherever they stand in the band
-    std::map<std::pair<bool, std::string>, std::vector<Candidate>> groups;
-    std::unordered_map<std::string, std::size_t> occurrences;
+    std::vector<Candidate> candidates;
+    std::vector<std::vector<std::size_t>> on_page(pages.size());
     for (std::size_t p = 0; p < pages.size(); ++p) {
         const auto& page = pages[p];
+        if (page.height <= 0) continue;
         for (std::size_t i = 0; i < page.lines.size(); ++i) {
             const auto& line = page.lines[i];
-            ++occurrences[std::string(text::trim(line.text))];
-            if (page.height <= 0) continue;
             const double middle = (line.top + line.bottom) / 2 / page.height;
             const bool top = middle < HEAD_BAND;
             if (!top && middle <= 1 - HEAD_BAND) continue;
@@ -251,36 +457,53 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
                 outer.marks[p][i] = true;
                 continue;
             }
-            auto key = running_head_key(line.text);
-            if (key.empty()) continue;
-            groups[{top, std::move(key)}].push_back({p, i, middle});
+            const auto trimmed = text::trim(line.text);
+            if (trimmed.empty() || is_play_text(trimmed)) continue;
+            on_page[p].push_back(candidates.size());
+            candidates.push_back({p, i, top, middle, head_line(trimmed, page.recognised)});
         }
     }
-    const auto needed = std::max<std::size_t>(
-        HEAD_MIN_PAGES, static_cast<std::size_t>(std::ceil(static_cast<double>(pages.size()) * HEAD_MIN_SHARE)));
-    auto pages_of = [](const std::vector<Candidate>& members) {
-        std::set<std::size_t> distinct;
-        for (const auto& m : members) distinct.insert(m.page);
-        return distinct.size();
-    };
-    for (const auto& [key, candidates] : groups) {
-        if (pages_of(candidates) < needed) continue;
-        std::vector<double> ys;
-        for (const auto& c : candidates) ys.push_back(c.y);
-        const double at = median(ys);
-        std::vector<Candidate> members;
-        for (const auto& c : candidates) {
-            if (std::abs(c.y - at) <= HEAD_POSITION_TOLERANCE) members.push_back(c);
+    std::vector<std::size_t> parent(candidates.size());
+    for (std::size_t c = 0; c < candidates.size(); ++c) parent[c] = c;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        const auto& here = candidates[c];
+        for (std::size_t step = 1; step <= HEAD_MAX_STEP && step <= here.page; ++step) {
+            for (const auto d : on_page[here.page - step]) {
+                const auto& before = candidates[d];
+                if (before.top == here.top && std::abs(before.y - here.y) <= HEAD_POSITION_TOLERANCE &&
+                    same_head(before.head, before.page, here.head, here.page)) {
+                    union_join(parent, c, d);
+                }
+            }
         }
-        if (pages_of(members) < needed) continue;
-        std::unordered_map<std::string, std::size_t> in_group;
-        for (const auto& m : members) ++in_group[std::string(text::trim(pages[m.page].lines[m.line].text))];
-        std::set<std::string> kept_once;
-        for (const auto& m : members) {
-            const std::string text(text::trim(pages[m.page].lines[m.line].text));
-            const bool heading_printed_only_here = is_heading(text) && occurrences[text] == in_group[text];
-            if (heading_printed_only_here && kept_once.insert(text).second) continue;
-            outer.marks[m.page][m.line] = true;
+    }
+    std::map<std::size_t, std::vector<std::size_t>> runs;
+    for (std::size_t c = 0; c < candidates.size(); ++c) runs[union_root(parent, c)].push_back(c);
+    for (const auto& [root, members] : runs) {
+        std::set<std::size_t> distinct;
+        for (const auto m : members) distinct.insert(candidates[m].page);
+        if (distinct.size() < HEAD_MIN_PAGES) continue;
+        std::size_t first = members.front();
+        for (const auto m : members) {
+            if (candidates[m].page < candidates[first].page) first = m;
+        }
+        bool keep_first = false;
+        if (candidates[first].head.heading) {
+            keep_first = true;
+            for (const auto page : distinct) {
+                for (std::size_t i = 0; i < pages[page].lines.size(); ++i) {
+                    const bool member = std::any_of(members.begin(), members.end(), [&](std::size_t m) {
+                        return candidates[m].page == page && candidates[m].line == i;
+                    });
+                    if (!member && comparable(pages[page].lines[i].text) == candidates[first].head.text) {
+                        keep_first = false;
+                    }
+                }
+            }
+        }
+        for (const auto m : members) {
+            if (keep_first && m == first) continue;
+            outer.marks[candidates[m].page][candidates[m].line] = true;
         }
     }
     // From each edge inwards, up to the first line that is neither.
@@ -297,8 +520,10 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
     erase_marked(pages, drops);
 }
 
-// The entries of a contents page: lines ending in page numbers, and headings that the play
-// prints again later. A page made mostly of them is a contents page, and its entries go.
+// The entries of a contents page: rows ending in page numbers, and headings that the play
+// prints again later. A run of rows made mostly of them, at least three, is the contents, and
+// its rows go; what the page prints above or below it stays, and so does every heading of
+// the play itself, later in the document.
 void drop_contents_entries(std::vector<PageLayout>& pages) {
     std::unordered_map<std::string, std::size_t> last_page;
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -310,27 +535,81 @@ void drop_contents_entries(std::vector<PageLayout>& pages) {
     };
     Drops drops(pages);
     for (std::size_t p = 0; p < pages.size(); ++p) {
-        const auto& lines = pages[p].lines;
+        const auto rows = rows_of(pages[p]);
+        std::vector<bool> entry(rows.size(), false);
         std::size_t entries = 0;
-        std::size_t written = 0;
-        std::vector<bool> entry(lines.size(), false);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (text::is_blank(lines[i].text)) continue;
-            ++written;
-            const auto numbered = numbered_entry(lines[i].text);
-            if (numbered && (numbered->marked || comes_later(numbered->title, p))) {
-                entry[i] = true;
-            } else if (is_heading(text::trim(lines[i].text)) && comes_later(lines[i].text, p)) {
-                entry[i] = true;
-            }
-            if (entry[i]) ++entries;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const auto numbered = numbered_entry(rows[r].text, rows[r].number_apart, pages[p].recognised);
+            entry[r] = (numbered && (numbered->marked || comes_later(numbered->title, p))) ||
+                       (is_heading(rows[r].text) && comes_later(rows[r].text, p));
+            if (entry[r]) ++entries;
         }
-        if (entries < CONTENTS_MIN_ENTRIES || static_cast<double>(entries) < CONTENTS_MIN_SHARE * static_cast<double>(written)) {
-            continue;
+        if (entries < CONTENTS_MIN_ENTRIES) continue;
+        const auto first = static_cast<std::size_t>(std::find(entry.begin(), entry.end(), true) - entry.begin());
+        const auto last = rows.size() - 1 - static_cast<std::size_t>(std::find(entry.rbegin(), entry.rend(), true) - entry.rbegin());
+        const auto block = last - first + 1;
+        if (static_cast<double>(entries) < CONTENTS_MIN_SHARE * static_cast<double>(block)) continue;
+        // A speech among the entries makes it a page of the play.
+        bool speech = false;
+        for (std::size_t r = first; r <= last; ++r) {
+            if (!entry[r] && classify::speaker_dialogue(rows[r].text)) speech = true;
         }
-        drops.marks[p] = std::move(entry);
+        if (speech) continue;
+        for (std::size_t r = first; r <= last; ++r) {
+            for (const auto i : rows[r].lines) drops.marks[p][i] = true;
+        }
     }
     erase_marked(pages, drops);
+}
+
+// «(MORE)»: a stage manuscript's mark under the last line of a page whose speech goes on over
+// the page.
+bool is_more_mark(std::string_view line) { return comparable(line) == "(more)"; }
+
+// «NORA (CONT'D)»: the name of a speaker whose speech goes on after a page break (or after
+// a line of stage business), with the manuscript's mark. Answers the name alone.
+std::optional<std::string_view> continued_speaker(std::string_view line) {
+    const auto s = text::trim(line);
+    const auto open = s.rfind('(');
+    if (open == std::string_view::npos || s.back() != ')') return std::nullopt;
+    std::string mark = comparable(s.substr(open + 1, s.size() - open - 2));
+    for (std::size_t at; (at = mark.find("\u2019")) != std::string::npos;) mark.replace(at, 3, "'");
+    static const std::set<std::string, std::less<>> marks{"cont'd", "cont'd.", "contd", "contd.", "cont.",
+                                                          "cont", "continued", "continuing"};
+    if (!marks.contains(mark)) return std::nullopt;
+    const auto name = text::trim(s.substr(0, open));
+    if (name.empty() || !(name.front() >= 'A' && name.front() <= 'Z') || !(name.back() >= 'A' && name.back() <= 'Z')) {
+        return std::nullopt;
+    }
+    const bool in_capitals = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || c == ' ' || c == '\'' || c == '.' || c == '-';
+    });
+    if (!in_capitals) return std::nullopt;
+    return name;
+}
+
+// A stage manuscript's marks at a page break: «(MORE)» as the last line of a page goes, and the
+// page is marked as running on into the next; «NAME (CONT'D)» keeps only the name, which the
+// parser takes as a speaker's name, so the speech reads on as one.
+std::vector<bool> drop_manuscript_marks(std::vector<PageLayout>& pages) {
+    std::vector<bool> runs_on(pages.size(), false);
+    Drops drops(pages);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        auto& lines = pages[p].lines;
+        for (auto& line : lines) {
+            if (const auto name = continued_speaker(line.text)) line.text = std::string(*name);
+        }
+        for (std::size_t i = lines.size(); i-- > 0;) {
+            if (text::is_blank(lines[i].text)) continue;
+            if (is_more_mark(lines[i].text)) {
+                drops.marks[p][i] = true;
+                runs_on[p] = true;
+            }
+            break;
+        }
+    }
+    erase_marked(pages, drops);
+    return runs_on;
 }
 
 // The distance between the baselines of two lines of one paragraph: the smallest pitch that
@@ -455,50 +734,18 @@ bool is_page_number_line(std::string_view text_line) {
     return words.size() == i + 2 && lower_ascii(words[i]) == "of" && is_page_number(words[i + 1]);
 }
 
-std::string running_head_key(std::string_view line) {
-    std::string key;
-    for (auto word : words_of(line)) {
-        std::size_t begin = 0;
-        std::size_t end = word.size();
-        while (begin < end) {
-            const auto d = text::decode_at(word, begin);
-            if (text::is_alphanumeric(d.value)) break;
-            begin += d.length;
-        }
-        while (end > begin) {
-            const auto [c, at] = last_char(word.substr(0, end));
-            if (text::is_alphanumeric(c)) break;
-            end = at;
-        }
-        const auto core = word.substr(begin, end - begin);
-        std::string piece(word.substr(0, begin));
-        if (!core.empty() && (is_roman_numeral(core) || is_number_word(core))) {
-            piece += '#';
-        } else {
-            bool in_number = false;
-            for (std::size_t pos = 0; pos < core.size();) {
-                const auto d = text::decode_at(core, pos);
-                if (is_ascii_digit(d.value)) {
-                    if (!in_number) piece += '#';
-                    in_number = true;
-                } else {
-                    in_number = false;
-                    piece += ascii_lower(core[pos]);
-                    piece.append(core.substr(pos + 1, d.length - 1));
-                }
-                pos += d.length;
-            }
-        }
-        piece += word.substr(end);
-        if (!key.empty()) key += ' ';
-        key += piece;
-    }
-    return key;
+bool same_running_head(std::string_view a, std::size_t page_a, std::string_view b, std::size_t page_b,
+                       bool recognised) {
+    const auto ta = text::trim(a);
+    const auto tb = text::trim(b);
+    if (is_play_text(ta) || is_play_text(tb)) return false;
+    return same_head(head_line(ta, recognised), page_a, head_line(tb, recognised), page_b);
 }
 
 std::vector<std::string> script_page_texts(std::vector<PageLayout> pages) {
     drop_running_heads(pages);
     drop_contents_entries(pages);
+    const auto runs_on = drop_manuscript_marks(pages);
     const double pitch = body_line_pitch(pages);
     const auto [left_margin, right_margin] = body_margins(pages);
 
@@ -517,7 +764,8 @@ std::vector<std::string> script_page_texts(std::vector<PageLayout> pages) {
         }
         if (!lines.empty() && right_margin > left_margin) {
             const auto& last = lines.back();
-            paragraph_ends_page[p] = last.right < right_margin - SHORT_LINE * (right_margin - left_margin) &&
+            paragraph_ends_page[p] = !runs_on[p] &&
+                                     last.right < right_margin - SHORT_LINE * (right_margin - left_margin) &&
                                      !ends_in_broken_word(last.text);
         }
     }

@@ -27,6 +27,8 @@ struct PageLayout {
     double width = 0;
     double height = 0;
     std::vector<PageLine> lines;  // in reading order
+    // Read off a rendered image by OCR, which may read a numeral differently on each page.
+    bool recognised = false;
 };
 
 // The page's lines as read, joined with "\n": what the text-layer judgement counts.
@@ -37,8 +39,12 @@ std::vector<std::string> script_page_texts(std::vector<PageLayout> pages);
 
 // «12», «– 12 –», «-3-», «Page 3 of 58», «p. 7», «iv».
 bool is_page_number_line(std::string_view text);
-// A line's text with its numbers (digits, roman numerals, number words) set aside, so that
-// a running head reads the same on every page.
-std::string running_head_key(std::string_view text);
+// Whether line `a` on page `page_a` (from 0) and line `b` at the same place on a later page
+// `page_b` are one running head: the same text, where only a page number at the line's start
+// or end may go up with the page (and then the act and scene numbers beside it may change).
+// A heading is the same head only as the very same text; a speech or a stage direction is
+// never a running head. On `recognised` pages a numeral may read differently on each page.
+bool same_running_head(std::string_view a, std::size_t page_a, std::string_view b, std::size_t page_b,
+                       bool recognised = false);
 
 }  // namespace kivo
