@@ -87,6 +87,11 @@ PageLine line(const std::string& text, double y, double right = 540) {
 
 PageLayout page(std::vector<PageLine> lines) { return PageLayout{612, 792, std::move(lines)}; }
 
+// A number 10 points high whose right end stands at `right` and whose baseline is at `y`.
+PageLine number(const std::string& text, double y, double right = 540) {
+    return PageLine{text, right - 12, y - 10, right, y, y, false};
+}
+
 struct LayoutCase {
     const char* name;
     std::vector<PageLayout> pages;
@@ -129,6 +134,28 @@ INSTANTIATE_TEST_SUITE_P(
                     page({line("F", 300), line("G", 315), line("H", 330), line("I", 345), line("J", 360)}),
                     page({line("K", 300)})},
                    {"A\nB\nC\nD\nE\n", "F\nG\nH\nI\nJ", "K"}},
+        // The reader takes a head's page number for a line of its own on one page.
+        LayoutCase{"running_head_whose_page_number_is_read_apart",
+                   {page({line("HAMLET 1.2 9", 40), line("KING: Take thy fair hour, Laertes.", 100)}),
+                    page({line("HAMLET 1.2", 40, 150), line("HAMLET: A little more than kin.", 100), number("10", 40)}),
+                    page({line("HAMLET 1.3 11", 40), line("LAERTES: My necessaries are embarked.", 100)})},
+                   {"KING: Take thy fair hour, Laertes.", "HAMLET: A little more than kin.",
+                    "LAERTES: My necessaries are embarked."}},
+        LayoutCase{"contents_entries_whose_page_numbers_are_read_apart",
+                   {page({line("Contents", 100), line("Act 1", 130, 110), line("Scene 1", 145, 130),
+                          line("Scene 2", 160, 130), number("3", 130), number("3", 145), number("7", 160)}),
+                    page({line("ACT 1", 100), line("SCENE 1", 115), line("NURSE: Good morning.", 130)})},
+                   {"Contents", "ACT 1\nSCENE 1\nNURSE: Good morning."}},
+        // Without the mark the short last line would end the speech at the page break.
+        LayoutCase{"more_mark_runs_the_speech_on_over_the_page",
+                   {page({line("The kettle is on the hob.", 300), line("The cups are on the tray.", 315),
+                          line("NORA", 330), line("I have been thinking all day", 345),
+                          line("about the money, and what we", 360), line("shall do", 375, 200),
+                          line("(MORE)", 390, 150)}),
+                    page({line("NORA (CONT'D)", 300), line("with it.", 315)})},
+                   {"The kettle is on the hob.\nThe cups are on the tray.\nNORA\nI have been thinking all day\n"
+                    "about the money, and what we\nshall do",
+                    "NORA\nwith it."}},
         LayoutCase{"gap_between_lines_is_a_blank_line",
                    {page({line("NURSE: Is the tea ready?", 100), line("It is.", 115), line("GUARD: Halt.", 140)})},
                    {"NURSE: Is the tea ready?\nIt is.\n\nGUARD: Halt."}}),

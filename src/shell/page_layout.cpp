@@ -437,7 +437,7 @@ std::size_t union_root(std::vector<std::size_t>& parent, std::size_t x) {
 void drop_running_heads(std::vector<PageLayout>& pages) {
     struct Candidate {
         std::size_t page;
-        std::size_t line;
+        std::vector<std::size_t> lines;
         bool top;
         double y;  // as a share of the page height
         HeadLine head;
@@ -448,19 +448,26 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
     for (std::size_t p = 0; p < pages.size(); ++p) {
         const auto& page = pages[p];
         if (page.height <= 0) continue;
-        for (std::size_t i = 0; i < page.lines.size(); ++i) {
-            const auto& line = page.lines[i];
-            const double middle = (line.top + line.bottom) / 2 / page.height;
+        // A head is read as the row it prints: its title and its page number may come as two
+        // lines of the reader's.
+        for (auto& row : rows_of(page)) {
+            const auto& first = page.lines[row.lines.front()];
+            const double middle = (first.top + first.bottom) / 2 / page.height;
             const bool top = middle < HEAD_BAND;
             if (!top && middle <= 1 - HEAD_BAND) continue;
-            if (is_page_number_line(line.text)) {
-                outer.marks[p][i] = true;
+            bool numbers_only = true;
+            for (const auto i : row.lines) {
+                if (is_page_number_line(page.lines[i].text)) outer.marks[p][i] = true;
+                else numbers_only = false;
+            }
+            if (numbers_only) continue;
+            if (is_page_number_line(row.text)) {
+                for (const auto i : row.lines) outer.marks[p][i] = true;
                 continue;
             }
-            const auto trimmed = text::trim(line.text);
-            if (trimmed.empty() || is_play_text(trimmed)) continue;
+            if (is_play_text(row.text)) continue;
             on_page[p].push_back(candidates.size());
-            candidates.push_back({p, i, top, middle, head_line(trimmed, page.recognised)});
+            candidates.push_back({p, std::move(row.lines), top, middle, head_line(row.text, page.recognised)});
         }
     }
     std::vector<std::size_t> parent(candidates.size());
@@ -493,7 +500,8 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
             for (const auto page : distinct) {
                 for (std::size_t i = 0; i < pages[page].lines.size(); ++i) {
                     const bool member = std::any_of(members.begin(), members.end(), [&](std::size_t m) {
-                        return candidates[m].page == page && candidates[m].line == i;
+                        const auto& lines = candidates[m].lines;
+                        return candidates[m].page == page && std::find(lines.begin(), lines.end(), i) != lines.end();
                     });
                     if (!member && comparable(pages[page].lines[i].text) == candidates[first].head.text) {
                         keep_first = false;
@@ -503,7 +511,7 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
         }
         for (const auto m : members) {
             if (keep_first && m == first) continue;
-            outer.marks[candidates[m].page][candidates[m].line] = true;
+            for (const auto i : candidates[m].lines) outer.marks[candidates[m].page][i] = true;
         }
     }
     // From each edge inwards, up to the first line that is neither.
