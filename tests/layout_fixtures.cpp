@@ -333,6 +333,27 @@ std::vector<LayoutCase> build_cases() {
                                           "Shall we have the players in to play before the court?", "Ay, my lord.",
                                           "Then I will leave you, my lord, and go about my business."})})}});
 
+    // A speech ends three pages as their last line, just above the page number.
+    cases.push_back(
+        {"refrain_at_the_foot_of_three_pages",
+         {typeset({"",
+                   {"ACT ONE", "SCENE 1", "POLONIUS: My lord, the queen would speak with you, and presently."},
+                   "1",
+                   {"OPHELIA: He is gone, my lord, and left us here alone."}}),
+          typeset({"", {"POLONIUS: Will you walk out of the air, my lord, into the hall?"}, "2",
+                   {"OPHELIA: He is gone, my lord, and left us here alone."}}),
+          typeset({"", {"POLONIUS: Shall we have the players in to play before the court?"}, "3",
+                   {"OPHELIA: He is gone, my lord, and left us here alone."}}),
+          typeset({"", {"POLONIUS: Then I will leave you, my lord, and go about my business."}, "4"})},
+         Reading::TextLayerAndScan,
+         {act("ACT ONE", {scene("SCENE 1", {"My lord, the queen would speak with you, and presently.",
+                                            "He is gone, my lord, and left us here alone.",
+                                            "Will you walk out of the air, my lord, into the hall?",
+                                            "He is gone, my lord, and left us here alone.",
+                                            "Shall we have the players in to play before the court?",
+                                            "He is gone, my lord, and left us here alone.",
+                                            "Then I will leave you, my lord, and go about my business."})})}});
+
     // The first line of three pages differs only by a number that is no page number.
     cases.push_back(
         {"numbers_in_a_line_at_the_top_of_three_pages",
@@ -444,6 +465,25 @@ std::vector<LayoutCase> build_cases() {
                                             "Then we shall spend it wisely, my little squirrel, and not all at once, as "
                                             "you would have it spent.",
                                             "You are always so sensible, Torvald."})})}});
+
+    // A running head that reads like a speech, the page number after the dash.
+    {
+        const std::vector<std::string> speeches = {
+            "NORA: Hide the Christmas tree carefully, Helen, the children must not see it.",
+            "HELMER: Is that my little lark twittering out there in the hall again?",
+            "NORA: Yes, it is, and she has been buying a great many things today."};
+        std::vector<DrawnPage> pages;
+        std::vector<std::string> cues;
+        for (std::size_t i = 0; i < speeches.size(); ++i) {
+            std::vector<std::string> body;
+            if (i == 0) body = {"ACT ONE", "SCENE 1"};
+            body.push_back(speeches[i]);
+            pages.push_back(typeset({fmt::format("A DOLL'S HOUSE \u2014 Act One, page {}", i + 7), body, ""}));
+            cues.push_back(speeches[i].substr(speeches[i].find(": ") + 2));
+        }
+        cases.push_back({"running_head_that_reads_like_a_speech", std::move(pages), Reading::TextLayerAndScan,
+                         {act("ACT ONE", {scene("SCENE 1", std::move(cues))})}});
+    }
 
     // Running heads whose act numeral the recogniser reads differently on each page.
     {

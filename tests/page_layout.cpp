@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"speakers_numbered_in_words", "FIRST CITIZEN: We are poor.", 1, "SECOND CITIZEN: We are poor.", 2,
                  false, false},
         HeadCase{"stage_direction", "(A room.)", 1, "(A room.)", 2, false, false},
+        HeadCase{"like_a_speech_with_a_page_number", "A DOLL'S HOUSE \u2014 Act I 12", 11,
+                 "A DOLL'S HOUSE \u2014 Act I 13", 12, false, true},
         HeadCase{"numeral_read_differently", "A Doll's House Act Il", 1, "A Doll's House Act lil", 2, true, true},
         HeadCase{"numeral_on_a_text_layer", "A Doll's House Act II", 1, "A Doll's House Act III", 2, false, false},
         HeadCase{"word_read_differently", "A Doll's House Act II", 1, "A Dolls House Act II", 2, true, false}),

@@ -176,12 +176,14 @@ struct HeadLine {
     std::vector<long> numbers;
     std::vector<std::size_t> page_number_at;
     bool heading = false;
+    bool speech = false;  // reads as a speaker's name and words
 };
 
 HeadLine head_line(std::string_view line, bool recognised) {
     HeadLine head;
     head.text = comparable(line);
     head.heading = is_heading(text::trim(line));
+    head.speech = classify::speaker_dialogue(text::trim(line)).has_value();
     const auto words = words_of(line);
     for (std::size_t w = 0; w < words.size(); ++w) {
         const auto word = words[w];
@@ -232,15 +234,19 @@ HeadLine head_line(std::string_view line, bool recognised) {
 // line that carries the page number (at its start or end) and that number goes up as the
 // page does: «MACBETH Act 1, Scene 4 5» then «MACBETH Act 1, Scene 5 6» on the next page. A
 // line that reads like a heading is one running head only with a line that reads exactly as
-// it does.
+// it does; lines that read like a speech only by their page number («A DOLL'S HOUSE —
+// Act I 12»), since a refrain is spoken again word for word.
 bool same_head(const HeadLine& a, std::size_t page_a, const HeadLine& b, std::size_t page_b) {
     if (a.heading || b.heading) return a.heading && b.heading && a.text == b.text;
     if (a.shape != b.shape || a.numbers.size() != b.numbers.size()) return false;
-    if (a.numbers == b.numbers) return true;
-    if (page_b <= page_a) return false;
-    const auto step = static_cast<long>(page_b - page_a);
-    return std::any_of(a.page_number_at.begin(), a.page_number_at.end(),
-                       [&](std::size_t k) { return b.numbers[k] - a.numbers[k] == step; });
+    bool by_page_number = false;
+    if (page_b > page_a) {
+        const auto step = static_cast<long>(page_b - page_a);
+        by_page_number = std::any_of(a.page_number_at.begin(), a.page_number_at.end(),
+                                     [&](std::size_t k) { return b.numbers[k] - a.numbers[k] == step; });
+    }
+    if (a.speech || b.speech) return by_page_number;
+    return a.numbers == b.numbers || by_page_number;
 }
 
 // A contents entry that ends in its page number: the title, leaders (dots, ellipses) or white
@@ -408,11 +414,9 @@ void erase_marked(std::vector<PageLayout>& pages, const Drops& drops) {
     }
 }
 
-// Stage text and speeches are the play's own, wherever they stand and however often they
-// come back: a refrain at the top of three pages is spoken three times.
-bool is_play_text(std::string_view trimmed) {
-    return classify::classify_line(trimmed).kind == classify::LineKind::StageDirection ||
-           classify::speaker_dialogue(trimmed).has_value();
+// Stage text is the play's own, wherever it stands and however often it comes back.
+bool is_stage_text(std::string_view trimmed) {
+    return classify::classify_line(trimmed).kind == classify::LineKind::StageDirection;
 }
 
 void union_join(std::vector<std::size_t>& parent, std::size_t a, std::size_t b) {
@@ -465,7 +469,7 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
                 for (const auto i : row.lines) outer.marks[p][i] = true;
                 continue;
             }
-            if (is_play_text(row.text)) continue;
+            if (is_stage_text(row.text)) continue;
             on_page[p].push_back(candidates.size());
             candidates.push_back({p, std::move(row.lines), top, middle, head_line(row.text, page.recognised)});
         }
@@ -746,7 +750,7 @@ bool same_running_head(std::string_view a, std::size_t page_a, std::string_view 
                        bool recognised) {
     const auto ta = text::trim(a);
     const auto tb = text::trim(b);
-    if (is_play_text(ta) || is_play_text(tb)) return false;
+    if (is_stage_text(ta) || is_stage_text(tb)) return false;
     return same_head(head_line(ta, recognised), page_a, head_line(tb, recognised), page_b);
 }
 

@@ -42,8 +42,9 @@ bool is_page_number_line(std::string_view text);
 // Whether line `a` on page `page_a` (from 0) and line `b` at the same place on a later page
 // `page_b` are one running head: the same text, where only a page number at the line's start
 // or end may go up with the page (and then the act and scene numbers beside it may change).
-// A heading is the same head only as the very same text; a speech or a stage direction is
-// never a running head. On `recognised` pages a numeral may read differently on each page.
+// A heading is the same head only as the very same text, a line that reads as a speech only
+// by its page number, and a stage direction never. On `recognised` pages a numeral may read
+// differently on each page.
 bool same_running_head(std::string_view a, std::size_t page_a, std::string_view b, std::size_t page_b,
                        bool recognised = false);
 
