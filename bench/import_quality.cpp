@@ -226,7 +226,7 @@ ScanTexts read_scan(const std::string& bytes) {
                 for (auto& line : page->lines) {
                     layout.lines.push_back({std::move(line.text), double(line.left), double(line.top),
                                             double(line.right), double(line.bottom), double(line.baseline),
-                                            line.starts_paragraph});
+                                            line.starts_paragraph, false, {}});
                 }
                 // The very pixels the import's engine is handed.
                 std::vector<std::uint8_t> converted;

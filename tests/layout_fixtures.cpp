@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstring>
+#include <regex>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -38,6 +41,37 @@ void draw_page(cairo_t* cr, const DrawnPage& page, double scale) {
     }
 }
 
+// Each page object shown turned by its angle, and the cross-reference table written anew
+// for the objects' new places. Cairo writes every page object as «/Type /Page» and one
+// plain cross-reference table.
+std::string shown_turned(std::string pdf, const std::vector<DrawnPage>& pages) {
+    std::size_t at = 0;
+    for (const auto& page : pages) {
+        at = pdf.find("/Type /Page ", at);
+        if (at == std::string::npos) throw std::runtime_error("cairo wrote fewer pages than drawn");
+        at += std::strlen("/Type /Page ");
+        if (page.rotate == 0) continue;
+        const auto key = fmt::format("/Rotate {} ", page.rotate);
+        pdf.insert(at, key);
+        at += key.size();
+    }
+    const auto xref = pdf.rfind("\nxref\n");
+    std::vector<std::size_t> offsets(1, 0);
+    static const std::regex object("\n([0-9]+) 0 obj");
+    for (std::sregex_iterator it(pdf.begin(), pdf.begin() + static_cast<std::ptrdiff_t>(xref), object), end; it != end;
+         ++it) {
+        const auto number = std::stoul((*it)[1].str());
+        if (offsets.size() <= number) offsets.resize(number + 1, 0);
+        offsets[number] = static_cast<std::size_t>(it->position(1));
+    }
+    std::string table = fmt::format("\nxref\n0 {}\n0000000000 65535 f \n", offsets.size());
+    for (std::size_t i = 1; i < offsets.size(); ++i) table += fmt::format("{:010} 00000 n \n", offsets[i]);
+    const auto trailer = pdf.find("trailer", xref);
+    const auto startxref = pdf.find("startxref", trailer);
+    return pdf.substr(0, xref) + table + pdf.substr(trailer, startxref - trailer) +
+           fmt::format("startxref\n{}\n%%EOF\n", xref + 1);
+}
+
 template <class Paint>
 std::string draw_pdf(const std::vector<DrawnPage>& pages, Paint paint) {
     std::string out;
@@ -55,7 +89,8 @@ std::string draw_pdf(const std::vector<DrawnPage>& pages, Paint paint) {
     const auto status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cairo could not write the PDF");
-    return out;
+    const bool turned = std::any_of(pages.begin(), pages.end(), [](const DrawnPage& p) { return p.rotate != 0; });
+    return turned ? shown_turned(std::move(out), pages) : out;
 }
 
 // 200 dots per inch, about what a script scanned for reading would have.
@@ -95,6 +130,11 @@ std::string drawn_scanned_pdf(const std::vector<DrawnPage>& pages) { return draw
 double text_width(const std::string& text, double size, bool sans) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t* cr = cairo_create(surface);
+    // As a PDF sets it: the advances are not rounded to the pixels of the scratch surface.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
     select_font(cr, sans, size);
     cairo_text_extents_t extents;
     cairo_text_extents(cr, text.c_str(), &extents);
@@ -506,6 +546,8 @@ std::vector<LayoutCase> build_cases() {
                          {act("ACT III", {scene("SCENE 1", std::move(cues))})}});
     }
 
+    const auto& reading = reading_cases();
+    cases.insert(cases.end(), reading.begin(), reading.end());
     return cases;
 }
 

@@ -27,6 +27,9 @@ struct DrawnPage {
     std::vector<Placed> texts;
     double width = 612;
     double height = 792;
+    // The page's /Rotate: the texts are drawn upright and the page is shown turned by this
+    // many degrees clockwise (90, 180, 270 or -90).
+    int rotate = 0;
 };
 
 // The pages with a text layer, and the same pages rendered at 200 dots per inch and painted
@@ -68,6 +71,9 @@ struct LayoutCase {
 };
 
 const std::vector<LayoutCase>& layout_cases();
+// The cases of how a page is read (turned pages, columns, margin numbers, notes, broken
+// words, right-to-left lines), also part of `layout_cases`.
+const std::vector<LayoutCase>& reading_cases();
 
 // The parts of an expected show.
 Section act(std::string title, std::vector<Section> scenes);

@@ -185,5 +185,51 @@ TEST(RecognizePageText, ManyThreadsAtOnceReadTheSameText) {
     }
 }
 
+// A page of speech turned by quarter turns clockwise, kept as the import keeps it.
+PageImage turned_page(int quarter_turns) {
+    const auto rgba = fixtures::rendered_page({"ACT II", "SCENE 1", "NURSE: Good morning, my lady, the tea is ready.",
+                                               "GUARD: Who goes there at this hour of the night?",
+                                               "NURSE: Only the baker's boy, with the bread and the milk.",
+                                               "GUARD: Then let him by, and bid him hurry along."});
+    auto page = compact_page_image(rgba.rgba.data(), rgba.width, rgba.height, std::size_t(rgba.width) * 4);
+    for (int turn = 0; turn < quarter_turns; ++turn) {
+        PageImage turned{page.height, page.width, page.layout, std::vector<std::uint8_t>(page.pixels.size())};
+        const std::size_t step = bytes_per_pixel(page.layout);
+        for (std::size_t y = 0; y < page.height; ++y) {
+            for (std::size_t x = 0; x < page.width; ++x) {
+                const std::size_t to_x = page.height - 1 - y;
+                const std::size_t to_y = x;
+                std::memcpy(&turned.pixels[(to_y * turned.width + to_x) * step], &page.pixels[(y * page.width + x) * step],
+                            step);
+            }
+        }
+        page = std::move(turned);
+    }
+    return page;
+}
+
+struct TurnCase {
+    const char* name;
+    int quarter_turns;
+    TextTurn turn;
+};
+
+class PageTurn : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(PageTurn, IsToldFromTheLines) { EXPECT_EQ(text_turn(turned_page(GetParam().quarter_turns)), GetParam().turn); }
+
+INSTANTIATE_TEST_SUITE_P(Turns, PageTurn,
+                         ::testing::Values(TurnCase{"upright", 0, TextTurn::upright},
+                                           TurnCase{"quarter_turn", 1, TextTurn::sideways},
+                                           TurnCase{"upside_down", 2, TextTurn::upside_down},
+                                           TurnCase{"three_quarter_turns", 3, TextTurn::sideways}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PageTurn, BlankPageIsUnknown) {
+    const auto blank = fixtures::rendered_page({});
+    EXPECT_EQ(text_turn(compact_page_image(blank.rgba.data(), blank.width, blank.height, std::size_t(blank.width) * 4)),
+              TextTurn::unknown);
+}
+
 }  // namespace
 }  // namespace kivo::ocr

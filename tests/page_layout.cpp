@@ -84,14 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A line of body text 10 points high whose baseline stands at `y`.
 PageLine line(const std::string& text, double y, double right = 540) {
-    return PageLine{text, 72, y - 10, right, y, y, false};
+    return PageLine{text, 72, y - 10, right, y, y, false, false, {}};
 }
 
 PageLayout page(std::vector<PageLine> lines) { return PageLayout{612, 792, std::move(lines)}; }
 
 // A number 10 points high whose right end stands at `right` and whose baseline is at `y`.
 PageLine number(const std::string& text, double y, double right = 540) {
-    return PageLine{text, right - 12, y - 10, right, y, y, false};
+    return PageLine{text, right - 12, y - 10, right, y, y, false, false, {}};
 }
 
 struct LayoutCase {
@@ -161,6 +161,51 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"gap_between_lines_is_a_blank_line",
                    {page({line("NURSE: Is the tea ready?", 100), line("It is.", 115), line("GUARD: Halt.", 140)})},
                    {"NURSE: Is the tea ready?\nIt is.\n\nGUARD: Halt."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SpacingCase {
+    const char* name;
+    const char* line;
+    const char* text;
+};
+
+class HeadingSpaced : public ::testing::TestWithParam<SpacingCase> {};
+
+TEST_P(HeadingSpaced, SetsTheNumberApart) { EXPECT_EQ(heading_spaced(GetParam().line), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Headings, HeadingSpaced,
+    ::testing::Values(SpacingCase{"roman_numeral", "ACTI", "ACT I"}, SpacingCase{"digit", "ACT4", "ACT 4"},
+                      SpacingCase{"scene_with_full_stop", "Scene2.", "Scene 2."},
+                      SpacingCase{"small_roman_numeral", "Actiii", "Act iii"},
+                      SpacingCase{"spaced_already", "ACT I", "ACT I"}, SpacingCase{"a_word", "ACTIVE", "ACTIVE"},
+                      SpacingCase{"another_word", "Actual", "Actual"}, SpacingCase{"scenery", "SCENERY", "SCENERY"},
+                      SpacingCase{"capital_numeral_after_small_letters", "ActI", "ActI"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A word broken at the end of a line: the hyphen goes only when the typesetter added it.
+INSTANTIATE_TEST_SUITE_P(
+    BrokenWords, ScriptPageTexts,
+    ::testing::Values(
+        LayoutCase{"compound_broken_at_one_of_its_hyphens",
+                   {page({line("My mother-in-", 100), line("law is here.", 115)})},
+                   {"My mother-in-law\nis here."}},
+        LayoutCase{"word_broken_by_the_typesetter",
+                   {page({line("The cakes are won-", 100), line("derful today.", 115)})},
+                   {"The cakes are wonderful\ntoday."}},
+        LayoutCase{"compound_printed_whole_elsewhere",
+                   {page({line("A woman of great self-", 100), line("respect came in.", 115),
+                          line("And self-respect is all she has.", 130)})},
+                   {"A woman of great self-respect\ncame in.\nAnd self-respect is all she has."}},
+        LayoutCase{"both_halves_printed_as_words",
+                   {page({line("She is twenty-", 100), line("four today.", 115), line("Not four, nor twenty.", 130)})},
+                   {"She is twenty-four\ntoday.\nNot four, nor twenty."}},
+        LayoutCase{"word_printed_whole_elsewhere",
+                   {page({line("I come to-", 100), line("morrow at noon.", 115), line("Tomorrow, then.", 130)})},
+                   {"I come tomorrow\nat noon.\nTomorrow, then."}},
+        LayoutCase{"soft_hyphen_is_the_typesetters",
+                   {page({line("It was beauti\u00AD", 100), line("ful to see.", 115), line("Beauty, and full.", 130)})},
+                   {"It was beautiful\nto see.\nBeauty, and full."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

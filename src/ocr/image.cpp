@@ -128,4 +128,81 @@ PageImage compact_page_image(const std::uint8_t* rgba, std::uint32_t width, std:
     return image;
 }
 
+namespace {
+
+// A row or column with no more dark pixels than this share of its length is blank: specks of
+// a scan are no text.
+constexpr double BLANK_SHARE = 0.002;
+// The lines run across when this much larger a share of the text's rows than of its columns
+// is blank, and the other way round.
+constexpr double BLANK_MARGIN = 0.1;
+// The densest rows of a line, at least this share of its densest, are its letters' bodies
+// (the x-height); ascenders stand above them, descenders below.
+constexpr double BODY_ROWS = 0.5;
+// Upright Latin text sets clearly more ink above the bodies than below them.
+constexpr double ASCENDER_RATIO = 1.3;
+
+}  // namespace
+
+TextTurn text_turn(const PageImage& image) {
+    const bool grey = image.layout == PixelLayout::gray8;
+    if ((!grey && image.layout != PixelLayout::rgb8) || image.width == 0 || image.height == 0) return TextTurn::unknown;
+    const std::size_t w = image.width;
+    const std::size_t h = image.height;
+    const std::size_t step = grey ? 1 : 3;
+    if (image.pixels.size() != w * h * step) return TextTurn::unknown;
+    std::vector<std::size_t> rows(h, 0);
+    std::vector<std::size_t> columns(w, 0);
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::uint8_t* row = image.pixels.data() + y * w * step;
+        for (std::size_t x = 0; x < w; ++x) {
+            // The green channel stands for the pixel's lightness well enough here.
+            if (row[x * step + (grey ? 0 : 1)] < 128) {
+                ++rows[y];
+                ++columns[x];
+            }
+        }
+    }
+    auto extent = [](const std::vector<std::size_t>& ink, std::size_t blank) {
+        std::size_t first = 0;
+        while (first < ink.size() && ink[first] <= blank) ++first;
+        std::size_t last = ink.size();
+        while (last > first && ink[last - 1] <= blank) --last;
+        std::size_t blanks = 0;
+        for (std::size_t i = first; i < last; ++i) blanks += ink[i] <= blank ? 1 : 0;
+        return std::pair<std::size_t, double>{last - first, last > first ? static_cast<double>(blanks) / static_cast<double>(last - first) : 0.0};
+    };
+    const auto row_blank = static_cast<std::size_t>(BLANK_SHARE * static_cast<double>(w));
+    const auto column_blank = static_cast<std::size_t>(BLANK_SHARE * static_cast<double>(h));
+    const auto [row_span, blank_rows] = extent(rows, row_blank);
+    const auto [column_span, blank_columns] = extent(columns, column_blank);
+    if (row_span == 0 || column_span == 0) return TextTurn::unknown;
+    if (blank_columns > blank_rows + BLANK_MARGIN) return TextTurn::sideways;
+    if (blank_rows <= blank_columns + BLANK_MARGIN) return TextTurn::unknown;
+    // Lines run across: ascenders against descenders, line by line.
+    double above = 0;
+    double below = 0;
+    for (std::size_t y = 0; y < h;) {
+        if (rows[y] <= row_blank) {
+            ++y;
+            continue;
+        }
+        std::size_t end = y;
+        while (end < h && rows[end] > row_blank) ++end;
+        const std::size_t peak = *std::max_element(rows.begin() + static_cast<std::ptrdiff_t>(y),
+                                                   rows.begin() + static_cast<std::ptrdiff_t>(end));
+        const auto body = static_cast<std::size_t>(BODY_ROWS * static_cast<double>(peak));
+        std::size_t top = y;
+        while (rows[top] < body) ++top;
+        std::size_t bottom = end - 1;
+        while (rows[bottom] < body) --bottom;
+        for (std::size_t r = y; r < top; ++r) above += static_cast<double>(rows[r]);
+        for (std::size_t r = bottom + 1; r < end; ++r) below += static_cast<double>(rows[r]);
+        y = end;
+    }
+    if (above > ASCENDER_RATIO * below) return TextTurn::upright;
+    if (below > ASCENDER_RATIO * above) return TextTurn::upside_down;
+    return TextTurn::unknown;
+}
+
 }  // namespace kivo::ocr

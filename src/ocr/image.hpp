@@ -59,4 +59,11 @@ std::expected<EnginePixels, std::string> engine_pixels(const PageImage& image, s
 PageImage compact_page_image(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,
                              std::size_t stride);
 
+// How the lines of text on a page image run: across the page with their letters upright or
+// upside down, or up or down the page (the page lies on its side). Unknown when the image
+// holds too little text to tell. Reads 8-bit grey and RGB images (what
+// `compact_page_image` gives); any other layout is unknown.
+enum class TextTurn { upright, upside_down, sideways, unknown };
+TextTurn text_turn(const PageImage& image);
+
 }  // namespace kivo::ocr

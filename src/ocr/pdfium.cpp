@@ -68,6 +68,7 @@ struct Bindings {
     void (*close_page)(void*);
     float (*get_page_width_f)(void*);
     float (*get_page_height_f)(void*);
+    int (*get_page_rotation)(void*);
     void* (*bitmap_create_ex)(int, int, int, void*, int);
     void (*bitmap_fill_rect)(void*, int, int, int, int, unsigned long);
     void (*render_page_bitmap)(void*, void*, int, int, int, int, int, int);
@@ -267,6 +268,7 @@ std::expected<void, std::string> load_pdfium() {
                      bind(library, "FPDF_ClosePage", b.close_page, failure, file) &&
                      bind(library, "FPDF_GetPageWidthF", b.get_page_width_f, failure, file) &&
                      bind(library, "FPDF_GetPageHeightF", b.get_page_height_f, failure, file) &&
+                     bind(library, "FPDFPage_GetRotation", b.get_page_rotation, failure, file) &&
                      bind(library, "FPDFBitmap_CreateEx", b.bitmap_create_ex, failure, file) &&
                      bind(library, "FPDFBitmap_FillRect", b.bitmap_fill_rect, failure, file) &&
                      bind(library, "FPDF_RenderPageBitmap", b.render_page_bitmap, failure, file) &&
@@ -395,9 +397,10 @@ std::expected<Page, std::string> Document::load_page(int index) const {
     return Page(page);
 }
 
-void Document::draw_form_fields(const Bitmap& bitmap, const Page& page, int width, int height, int flags) const {
+void Document::draw_form_fields(const Bitmap& bitmap, const Page& page, int width, int height, int flags,
+                                int turn) const {
     if (!state_->form) return;
-    locked(bound.ffl_draw, state_->form, bitmap.handle(), page.handle(), 0, 0, width, height, 0, flags);
+    locked(bound.ffl_draw, state_->form, bitmap.handle(), page.handle(), 0, 0, width, height, turn & 3, flags);
 }
 
 Page::Page(Page&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
@@ -417,8 +420,12 @@ float Page::height() const {
     return locked(bound.get_page_height_f, handle_);
 }
 
-void Page::render(const Bitmap& bitmap, int width, int height, int flags) const {
-    locked(bound.render_page_bitmap, bitmap.handle(), handle_, 0, 0, width, height, 0, flags);
+int Page::rotation() const {
+    return locked(bound.get_page_rotation, handle_) & 3;
+}
+
+void Page::render(const Bitmap& bitmap, int width, int height, int flags, int turn) const {
+    locked(bound.render_page_bitmap, bitmap.handle(), handle_, 0, 0, width, height, turn & 3, flags);
 }
 
 std::expected<Bitmap, std::string> Bitmap::create(int width, int height, int format) {

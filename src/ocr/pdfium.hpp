@@ -57,7 +57,7 @@ public:
     // Fails with the library's reason as text.
     std::expected<Page, std::string> load_page(int index) const;
     void draw_form_fields(const Bitmap& bitmap, const Page& page, int width, int height,
-                          int flags) const;
+                          int flags, int turn = 0) const;
     void close();
 
 private:
@@ -74,7 +74,11 @@ public:
 
     float width() const;   // points
     float height() const;  // points
-    void render(const Bitmap& bitmap, int width, int height, int flags) const;
+    // The page's own /Rotate, in quarter turns clockwise (0 to 3): how it is shown.
+    int rotation() const;
+    // Draws the page as shown, turned `turn` more quarter turns clockwise; `width` and
+    // `height` are the bitmap's, in the turned orientation.
+    void render(const Bitmap& bitmap, int width, int height, int flags, int turn = 0) const;
     void* handle() const { return handle_; }
 
 private:

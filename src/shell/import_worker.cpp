@@ -49,14 +49,14 @@ std::string join_pages(const std::vector<std::string>& pages) {
     return text;
 }
 
-// Page `index` rendered 1650 pixels wide and kept as a compact page image. A page too
-// large for the engine to read is refused from its size alone, before any pixel is drawn.
-std::expected<ocr::PageImage, std::string> render_page(const ocr::pdfium::Document& document, int index) {
-    const int number = index + 1;
-    auto page = document.load_page(index);
-    if (!page) return std::unexpected(fmt::format("Failed to access page {}: {}", number, page.error()));
-    const float w = page->width();
-    const float h = page->height();
+// Page `index` rendered 1650 pixels wide, turned `turn` quarter turns clockwise beyond how
+// it is shown, and kept as a compact page image. A page too large for the engine to read is
+// refused from its size alone, before any pixel is drawn.
+std::expected<ocr::PageImage, std::string> render_turned(const ocr::pdfium::Document& document,
+                                                         const ocr::pdfium::Page& page, int number, int turn) {
+    const bool across = turn % 2 != 0;
+    const float w = across ? page.height() : page.width();
+    const float h = across ? page.width() : page.height();
     const auto size = ocr_render_size(w, h);
     if (!size) {
         return std::unexpected(fmt::format("Failed to render page {}: a page of {} x {} points gives no bitmap size",
@@ -72,8 +72,8 @@ std::expected<ocr::PageImage, std::string> render_page(const ocr::pdfium::Docume
     auto bitmap = ocr::pdfium::Bitmap::create(size->width, size->height, ocr::pdfium::BITMAP_BGRA);
     if (!bitmap) return std::unexpected(fmt::format("Failed to render page {}: {}", number, bitmap.error()));
     bitmap->fill(0, 0, size->width, size->height, RENDER_FILL_WHITE);
-    page->render(*bitmap, size->width, size->height, RENDER_FLAGS);
-    if (document.has_form()) document.draw_form_fields(*bitmap, *page, size->width, size->height, RENDER_FLAGS);
+    page.render(*bitmap, size->width, size->height, RENDER_FLAGS, turn);
+    if (document.has_form()) document.draw_form_fields(*bitmap, page, size->width, size->height, RENDER_FLAGS, turn);
     // The reversed byte order already gives R, G, B, A.
     auto rows = bitmap->rows(size->width, size->height);
     if (!rows) return std::unexpected(fmt::format("Failed to read rendered page {}: {}", number, rows.error()));
@@ -85,6 +85,24 @@ std::expected<ocr::PageImage, std::string> render_page(const ocr::pdfium::Docume
     }
 }
 
+// Page `index` as a reader reads it. A page shown turned (its /Rotate) over content drawn
+// upright is read as drawn, turned back; a page whose content was drawn turned, so that
+// the /Rotate sets it upright (a scanner's landscape image of a portrait page), is read as shown.
+std::expected<ocr::PageImage, std::string> render_page(const ocr::pdfium::Document& document, int index) {
+    const int number = index + 1;
+    auto page = document.load_page(index);
+    if (!page) return std::unexpected(fmt::format("Failed to access page {}: {}", number, page.error()));
+    const int shown = page->rotation();
+    if (shown == 0) return render_turned(document, *page, number, 0);
+    auto drawn = render_turned(document, *page, number, 4 - shown);
+    if (!drawn) return drawn;
+    const auto turn = ocr::text_turn(*drawn);
+    const bool upright = shown == 2 ? turn != ocr::TextTurn::upside_down : turn != ocr::TextTurn::sideways;
+    if (upright) return drawn;
+    *drawn = {};
+    return render_turned(document, *page, number, 0);
+}
+
 PageLayout layout_of(ocr::RecognisedPage page) {
     PageLayout layout{static_cast<double>(page.width), static_cast<double>(page.height), {}, true};
     layout.lines.reserve(page.lines.size());
@@ -92,7 +110,26 @@ PageLayout layout_of(ocr::RecognisedPage page) {
         layout.lines.push_back(PageLine{std::move(line.text), static_cast<double>(line.left),
                                         static_cast<double>(line.top), static_cast<double>(line.right),
                                         static_cast<double>(line.bottom), static_cast<double>(line.baseline),
-                                        line.starts_paragraph});
+                                        line.starts_paragraph, false, {}});
+    }
+    // The engine starts a block, and so a paragraph, at the head of each column; when the
+    // column before ends in a full line, the text runs on into this one.
+    std::size_t column = 0;
+    for (std::size_t i = 1; i < layout.lines.size(); ++i) {
+        auto& line = layout.lines[i];
+        const auto& last = layout.lines[i - 1];
+        if (line.bottom > last.top || line.left < last.right) continue;
+        double left = last.left;
+        double right = last.right;
+        for (std::size_t k = column; k < i; ++k) {
+            left = std::min(left, layout.lines[k].left);
+            right = std::max(right, layout.lines[k].right);
+        }
+        if (fills_column(last, left, right)) {
+            line.opens_column = true;
+            line.starts_paragraph = false;
+        }
+        column = i;
     }
     return layout;
 }

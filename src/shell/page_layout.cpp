@@ -688,27 +688,104 @@ struct OutLine {
     bool gone = false;
 };
 
+// The first word of a text and where it ends.
+std::string_view first_word(std::string_view s) {
+    std::size_t end = 0;
+    while (end < s.size()) {
+        const auto d = text::decode_at(s, end);
+        if (text::is_white_space(d.value)) break;
+        end += d.length;
+    }
+    return s.substr(0, end);
+}
+
+// A word as the document's vocabulary holds it: in small letters, without the punctuation
+// around it.
+std::string vocabulary_form(std::string_view word) {
+    std::size_t begin = 0;
+    std::size_t end = word.size();
+    while (begin < end) {
+        const auto d = text::decode_at(word, begin);
+        if (text::is_alphanumeric(d.value)) break;
+        begin += d.length;
+    }
+    while (end > begin) {
+        const auto [c, at] = last_char(word.substr(0, end));
+        if (text::is_alphanumeric(c)) break;
+        end = at;
+    }
+    return lower_ascii(word.substr(begin, end - begin));
+}
+
+// The words that the document prints whole, on one line: what a broken word is checked against.
+using Vocabulary = std::unordered_map<std::string, std::size_t>;
+
+Vocabulary whole_words(const std::vector<std::vector<OutLine>>& pages) {
+    Vocabulary words;
+    bool after_break = false;
+    for (const auto& page : pages) {
+        for (const auto& line : page) {
+            auto list = words_of(line.text);
+            const bool breaks = ends_in_broken_word(line.text);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if ((i == 0 && after_break) || (i + 1 == list.size() && breaks)) continue;
+                const auto form = vocabulary_form(list[i]);
+                if (form.empty()) continue;
+                ++words[form];
+                // The parts of a compound are words of their own.
+                if (form.find('-') != std::string::npos) {
+                    std::size_t from = 0;
+                    for (std::size_t at; (at = form.find('-', from)) != std::string::npos; from = at + 1) {
+                        if (at > from) ++words[form.substr(from, at - from)];
+                    }
+                    if (from < form.size()) ++words[form.substr(from)];
+                }
+            }
+            after_break = breaks;
+        }
+    }
+    return words;
+}
+
+// Whether the hyphen at the end of `first` belongs to the word that `rest` completes, or was
+// added by the typesetter where it broke the word. A soft hyphen is the typesetter's; a word
+// that holds a hyphen already is a compound broken at one of its own (typesetters do not
+// break such words elsewhere); otherwise the document decides: the word printed whole, with
+// or without the hyphen, elsewhere; or both halves printed as words of their own, as the
+// parts of a compound are. In doubt the hyphen goes, as most line-end hyphens are added.
+bool hyphen_is_the_words_own(std::string_view first, std::string_view rest, const Vocabulary& words) {
+    const auto [hyphen, at] = last_char(first);
+    if (hyphen == 0x00AD) return false;
+    const std::string_view stem = first.substr(0, at);
+    if (stem.find('-') != std::string_view::npos || stem.find("\u2010") != std::string_view::npos) return true;
+    const auto head = vocabulary_form(stem);
+    const auto tail = vocabulary_form(rest);
+    if (head.empty() || tail.empty()) return false;
+    auto printed = [&](const std::string& w) { return words.contains(w); };
+    if (printed(head + tail)) return false;
+    if (printed(head + "-" + tail)) return true;
+    // Both halves are words, and the second is no mere ending: «self-respect», «twenty-four».
+    return head.size() >= 2 && tail.size() >= 3 && printed(head) && printed(tail);
+}
+
 // Mends a word broken at the end of a line inside a paragraph: the rest of the word moves up
 // to its first part, and the lines stay the page's lines. A line that starts in capitals
-// (a heading, a speaker) is never touched.
+// (a heading, a speaker) is never touched. The hyphen goes only when the typesetter added it.
 void mend_broken_words(std::vector<std::vector<OutLine>>& pages, const std::vector<bool>& paragraph_ends_page) {
+    const auto words = whole_words(pages);
     OutLine* previous = nullptr;
     for (std::size_t p = 0; p < pages.size(); ++p) {
         for (auto& line : pages[p]) {
             if (previous && !line.blank_before && ends_in_broken_word(previous->text) &&
                 starts_in_lower_case(line.text)) {
                 std::string_view rest = text::trim_start(line.text);
-                std::size_t word_end = 0;
-                while (word_end < rest.size()) {
-                    const auto d = text::decode_at(rest, word_end);
-                    if (text::is_white_space(d.value)) break;
-                    word_end += d.length;
-                }
+                const auto rest_word = first_word(rest);
                 std::string& first = previous->text;
                 first.resize(text::trim_end(first).size());
-                first.resize(last_char(first).second);
-                first.append(rest.substr(0, word_end));
-                line.text = std::string(text::trim_start(rest.substr(word_end)));
+                const auto broken = words_of(first).back();
+                if (!hyphen_is_the_words_own(broken, rest_word, words)) first.resize(last_char(first).second);
+                first.append(rest_word);
+                line.text = std::string(text::trim_start(rest.substr(rest_word.size())));
                 if (line.text.empty()) {
                     line.gone = true;
                     continue;
@@ -755,6 +832,8 @@ bool same_running_head(std::string_view a, std::size_t page_a, std::string_view 
 }
 
 std::vector<std::string> script_page_texts(std::vector<PageLayout> pages) {
+    drop_margin_numbers(pages);
+    drop_footnotes(pages);
     drop_running_heads(pages);
     drop_contents_entries(pages);
     const auto runs_on = drop_manuscript_marks(pages);
@@ -770,9 +849,10 @@ std::vector<std::string> script_page_texts(std::vector<PageLayout> pages) {
             if (i > 0) {
                 const double d = lines[i].baseline - lines[i - 1].baseline;
                 // Going back up, or along the same baseline, is a new block of the page.
-                blank = lines[i].starts_paragraph || d <= 0 || (pitch > 0 && d > pitch * PARAGRAPH_GAP);
+                blank = lines[i].starts_paragraph ||
+                        (!lines[i].opens_column && (d <= 0 || (pitch > 0 && d > pitch * PARAGRAPH_GAP)));
             }
-            out[p].push_back(OutLine{lines[i].text, blank});
+            out[p].push_back(OutLine{heading_spaced(lines[i].text), blank});
         }
         if (!lines.empty() && right_margin > left_margin) {
             const auto& last = lines.back();
