@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <regex>
 #include <stdexcept>
@@ -80,8 +81,16 @@ std::string draw_pdf(const std::vector<DrawnPage>& pages, Paint paint) {
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_to_string, &out, width, height);
     cairo_t* cr = cairo_create(surface);
     for (const auto& page : pages) {
-        cairo_pdf_surface_set_size(surface, page.width, page.height);
+        cairo_save(cr);
+        if (page.drawn_turned) {
+            cairo_pdf_surface_set_size(surface, page.height, page.width);
+            cairo_translate(cr, 0, page.width);
+            cairo_rotate(cr, -M_PI / 2);
+        } else {
+            cairo_pdf_surface_set_size(surface, page.width, page.height);
+        }
         paint(cr, page);
+        cairo_restore(cr);
         cairo_show_page(cr);
     }
     cairo_destroy(cr);

@@ -30,6 +30,9 @@ struct DrawnPage {
     // The page's /Rotate: the texts are drawn upright and the page is shown turned by this
     // many degrees clockwise (90, 180, 270 or -90).
     int rotate = 0;
+    // With a /Rotate of 90: the texts are drawn a quarter turn the other way on a landscape
+    // page, so that the page is shown upright, as a scanner stores a portrait page.
+    bool drawn_turned = false;
 };
 
 // The pages with a text layer, and the same pages rendered at 200 dots per inch and painted

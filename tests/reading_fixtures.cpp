@@ -131,6 +131,15 @@ const std::vector<LayoutCase>& reading_cases() {
                            teacup_pages(rotate), Reading::TextLayerAndScan, teacup_show()});
         }
 
+        // A scanner's landscape image of a portrait page, set upright by the page's /Rotate:
+        // read as shown.
+        {
+            auto pages = teacup_pages(90);
+            for (auto& page : pages) page.drawn_turned = true;
+            out.push_back({"page_drawn_turned_and_shown_upright", std::move(pages), Reading::TextLayerAndScan,
+                           teacup_show()});
+        }
+
         // Two columns on one baseline grid; a speech runs on from the foot of the first column
         // to the head of the second, and the second scene starts in the second column.
         out.push_back(
