@@ -102,7 +102,9 @@ webview::WindowSpec display_window_spec(std::uint32_t number) {
             .resizable = true,
             // Black from the first frame, and the operator's keyboard stays in the main window.
             .background = "#000000",
-            .focus_on_map = false};
+            .focus_on_map = false,
+            // No menu is ever drawn over the audience's picture.
+            .editing_menu = false};
 }
 
 webview::Answer open_display_window(webview::App& app) {

@@ -2,8 +2,11 @@
 // End to end in the real program under a real window manager (openbox inside Xvfb), judged on
 // the X server as the operator and the audience meet the windows: a new window shows no light
 // before its page paints, Space pressed on the keyboard right after "Open Display" still fires
-// the next cue, and the window manager's close of the main window asks before it drops unsaved
-// edits. Dialog answers come from KIVO_E2E_DIALOGS, in the order asked.
+// the next cue, the window manager's close of the main window asks before it drops unsaved
+// edits, no pointer menu is drawn on a display and none, nor any key, reloads the main page, a
+// display uncovered in part repaints at once, and the native dialogs are modal for the main
+// window. Dialog answers come from KIVO_E2E_DIALOGS, in the order asked; {"gtk": true} shows
+// the real GTK dialog, answered here with real key presses.
 //
 // usage: node windows.mjs PATH/TO/kivo-e2e PATH/TO/kivo_e2e_x11 [ARTIFACTS_DIR]
 
@@ -40,8 +43,9 @@ writeFileSync(showPath, JSON.stringify({
   },
 }));
 
-// The open dialog of "Open Show", then the two close questions of the dirty show.
-const DIALOG_ANSWERS = [{ open: showPath }, 'no', 'yes'];
+// The open dialog of "Open Show", the first close question of the dirty show, then the real
+// save dialog of "Save As" and the real second close question.
+const DIALOG_ANSWERS = [{ open: showPath }, 'no', { gtk: true }, { gtk: true }];
 // The page's dark background (the theme's default) and the display's black, as the X server has them.
 const DARK = 10;
 const BLACK = 0;
@@ -49,6 +53,8 @@ const BLACK = 0;
 let display = '';
 const x11 = (...args) =>
   execFileSync(probe, args, { env: { ...process.env, DISPLAY: display } }).toString().trim();
+const x11json = (...args) => JSON.parse(x11(...args));
+const popups = () => x11json('popups').popups;
 const titles = () => x11('titles').split('\n').filter(Boolean);
 const count = (list, title) => list.filter((t) => t === title).length;
 
@@ -179,6 +185,42 @@ async function main() {
     await windowScreenshot(artifacts, 'display-after-keyboard-space');
   });
 
+  await check('a right-click on a display window opens no menu and leaves every pixel of it as before', async () => {
+    const before = x11json('digest', 'Live Display');
+    const menus = popups();
+    x11('click', 'Live Display', String(Math.floor(before.width / 2)), String(Math.floor(before.height / 2)), '3');
+    await sleep(500);
+    expectEqual(popups(), menus, 'menus and other unmanaged windows on screen');
+    const after = x11json('digest', 'Live Display');
+    expectEqual(after.digest, before.digest, `the display's pixels (brightest ${before.brightest} before, ${after.brightest} after)`);
+    // The click gave the display the keyboard; the operator goes back to the main window.
+    await switchTo(mainHandle);
+    x11('activate', 'kivo');
+    await waitFor('the keyboard back in the main window', () => x11json('focused').focused === 'kivo', 5000);
+  });
+
+  await check('a window moved half off a display leaves the display showing the whole cue at once', async () => {
+    for (let attempt = 1; attempt <= 3; ++attempt) {
+      const seen = x11json('uncover', 'Live Display');
+      if (!seen.covered) throw new Error(`the covering window did not show over the display: ${JSON.stringify(seen)}`);
+      if (!(seen.restoredAfterMs >= 0 && seen.restoredAfterMs < 500)) {
+        throw new Error(`run ${attempt}: the uncovered half still differs after 2 s in ${seen.differing} of ` +
+          `${seen.of} pixels (${seen.reads} reads)`);
+      }
+    }
+    await windowScreenshot(artifacts, 'display-after-uncover');
+  });
+
+  await check('the main window\'s part that another window uncovers is painted again at once', async () => {
+    await switchTo(mainHandle);
+    await painted();
+    const seen = x11json('uncover', 'kivo');
+    if (!seen.covered) throw new Error(`the covering window did not show over the main window: ${JSON.stringify(seen)}`);
+    if (!(seen.restoredAfterMs >= 0 && seen.restoredAfterMs < 500)) {
+      throw new Error(`the uncovered half still differs after 2 s in ${seen.differing} of ${seen.of} pixels`);
+    }
+  });
+
   await check('the window manager\'s close of the main window with text typed into an open field asks; "No" keeps all', async () => {
     await switchTo(mainHandle);
     await pressKeys(WD_KEYS.escape);
@@ -201,8 +243,62 @@ async function main() {
     await windowScreenshot(artifacts, 'after-close-refused');
   });
 
-  await check('"Yes" to the same question closes the main window and ends the program', async () => {
+  await check('no key, mouse button or pointer menu reloads the main page or leaves it', async () => {
+    await switchTo(mainHandle);
+    await run('window.__stillThisPage = true;');
+    const size = x11json('digest', 'kivo');
+    const focused = x11json('keys', 'F5', 'ctrl+r', 'ctrl+shift+r', 'ctrl+F5', 'alt+Left', 'alt+Right', 'alt+Home',
+      'XF86Reload', 'XF86Back', 'XF86Forward');
+    expectEqual(focused.focused, 'kivo', 'the window that took the keys');
+    // The back and forward buttons of a mouse, over the page's empty middle.
+    for (const button of ['8', '9']) x11('click', 'kivo', String(Math.floor(size.width / 2)), String(size.height - 40), button);
+    // Outside a text field there is no menu at all; with WebKit's own, Down and Enter chose Reload.
+    const menus = popups();
+    x11('click', 'kivo', String(Math.floor(size.width / 2)), String(size.height - 40), '3');
+    await sleep(500);
+    expectEqual(popups(), menus, 'menus open after a right-click outside a text field');
+    await sleep(1000);
+    expectEqual(await run('return window.__stillThisPage === true && location.href;'), 'kivo://localhost/index.html',
+      'the page after the keys, buttons and right-click');
+    expectEqual(await run(`return document.querySelector('[data-slot="show-editor"]').innerText.includes('Storm');`),
+      true, 'the unsaved edit is still there');
+  });
+
+  await check('the real Save dialog is modal for the main window: a click and a key behind it do nothing', async () => {
+    await switchTo(mainHandle);
+    await run(`window.__inputsBehind = 0;
+      for (const type of ['keydown', 'mousedown', 'click']) addEventListener(type, () => { window.__inputsBehind += 1; }, true);`);
+    await clickButton('Save As');
+    const dialogs = await waitFor('the save dialog', () => {
+      const found = x11json('transients', 'kivo').transients;
+      return found.length > 0 && found;
+    }, 10000);
+    expectEqual(dialogs.map((d) => d.modal), [true], 'windows transient for the main window, modal');
+    await run('window.__inputsBehind = 0;');
+    const size = x11json('digest', 'kivo');
+    x11('click', 'kivo', String(Math.floor(size.width / 2)), String(Math.floor(size.height / 2)), '1');
+    x11('keys', 'x', 'Delete');
+    await sleep(500);
+    expectEqual(await run('return window.__inputsBehind;'), 0, 'clicks and keys that reached the page behind the dialog');
+    // Its Cancel button, by its mnemonic (what was typed went into the dialog's own search).
+    x11('activate', dialogs[0].id);
+    await waitFor('the keyboard on the dialog', () => x11json('focused').focused === dialogs[0].title, 5000);
+    x11('keys', 'alt+c');
+    await waitFor('the dialog to close', () => x11json('transients', 'kivo').transients.length === 0, 10000);
+    expectEqual(await run(`return document.querySelector('[data-slot="show-editor"]').innerText.includes('Storm');`),
+      true, 'the show after the cancelled dialog');
+  });
+
+  await check('"Yes" to the same question, asked modal over the main window, closes it and ends the program', async () => {
     x11('close', 'kivo');
+    const questions = await waitFor('the close question', () => {
+      const found = x11json('transients', 'kivo').transients;
+      return found.length > 0 && found;
+    }, 10000);
+    expectEqual(questions.map((d) => d.modal), [true], 'windows transient for the main window, modal');
+    x11('activate', questions[0].id);
+    await waitFor('the keyboard on the question', () => x11json('focused').focused === questions[0].title, 5000);
+    x11('keys', 'alt+y');
     await waitFor('every window of the program to go', () => {
       const left = titles();
       return count(left, 'kivo') === 0 && count(left, 'Live Display') === 0;

@@ -7,6 +7,21 @@
 //                                 standard input, and once more after it; prints one JSON
 //                                 line of what it saw
 //   kivo_e2e_x11 press-space      presses and releases Space; prints the focused window's title
+//   kivo_e2e_x11 keys KEY...      presses each key as a keyboard does, with its modifiers
+//                                 ("F5", "ctrl+r", "alt+Left"); prints the focused title
+//   kivo_e2e_x11 click TITLE X Y BUTTON
+//                                 moves the pointer to X, Y of the window titled TITLE and
+//                                 presses and releases BUTTON there (1 left, 3 right, 8 back)
+//   kivo_e2e_x11 digest TITLE     prints a digest of every pixel of the window titled TITLE
+//   kivo_e2e_x11 activate TITLE   asks the window manager to give the window the focus
+//   kivo_e2e_x11 focused          prints the title of the window with the keyboard focus
+//   kivo_e2e_x11 popups           prints how many windows outside the window manager's care
+//                                 (menus, tooltips) are mapped
+//   kivo_e2e_x11 transients TITLE prints the mapped windows that are transient for the
+//                                 window titled TITLE, with their modal state
+//   kivo_e2e_x11 uncover TITLE    covers the middle of the window titled TITLE with another
+//                                 window, moves that half away and reports when the
+//                                 uncovered half shows again what it showed before
 //   kivo_e2e_x11 close TITLE      asks the window manager to close the window titled TITLE
 //   kivo_e2e_x11 titles           prints the titles of the mapped windows, one a line
 //   kivo_e2e_x11 wm               prints the running window manager's name (empty: none)
@@ -23,6 +38,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -138,6 +154,278 @@ std::optional<Brightest> brightest_pixel(Display* display, Window window) {
         }
     XDestroyImage(image);
     return best;
+}
+
+
+// The pixels of a window's rectangle (window coordinates) as the screen shows them, 0xRRGGBB.
+std::optional<std::vector<std::uint32_t>> pixels(Display* display, Window window, int x, int y, int width, int height) {
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    std::vector<std::uint32_t> out;
+    out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            const unsigned long pixel = XGetPixel(image, col, row);
+            const unsigned r = (pixel & image->red_mask) >> __builtin_ctzl(image->red_mask);
+            const unsigned g = (pixel & image->green_mask) >> __builtin_ctzl(image->green_mask);
+            const unsigned b = (pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask);
+            out.push_back((r << 16) | (g << 8) | b);
+        }
+    XDestroyImage(image);
+    return out;
+}
+
+std::optional<Window> mapped_window(Display* display, std::string_view title) {
+    // A window may also be named by its number, as "transients" prints it.
+    if (title.starts_with("0x")) return static_cast<Window>(std::strtoul(std::string(title).c_str(), nullptr, 16));
+    const std::vector<Window> found = windows_titled(display, title, true);
+    if (found.empty()) {
+        std::fprintf(stderr, "no mapped window titled %.*s\n", static_cast<int>(title.size()), title.data());
+        return std::nullopt;
+    }
+    return found.front();
+}
+
+bool has_xtest(Display* display) {
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) return true;
+    std::fputs("the X server has no XTEST extension\n", stderr);
+    return false;
+}
+
+int digest(Display* display, std::string_view title) {
+    const auto window = mapped_window(display, title);
+    if (!window) return 1;
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, *window, &attributes);
+    const auto all = pixels(display, *window, 0, 0, attributes.width, attributes.height);
+    if (!all) return 1;
+    std::uint64_t hash = 14695981039346656037ull;
+    unsigned brightest = 0;
+    for (std::uint32_t p : *all) {
+        hash = (hash ^ p) * 1099511628211ull;
+        brightest = std::max({brightest, p >> 16, (p >> 8) & 0xff, p & 0xff});
+    }
+    std::printf("{\"digest\":\"%016llx\",\"width\":%d,\"height\":%d,\"brightest\":%u}\n",
+                static_cast<unsigned long long>(hash), attributes.width, attributes.height, brightest);
+    return 0;
+}
+
+int click(Display* display, std::string_view title, int x, int y, unsigned button) {
+    if (!has_xtest(display)) return 1;
+    const auto window = mapped_window(display, title);
+    if (!window) return 1;
+    int root_x = 0, root_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, *window, DefaultRootWindow(display), x, y, &root_x, &root_y, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), root_x, root_y, CurrentTime);
+    XSync(display, False);
+    usleep(50000);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XSync(display, False);
+    usleep(30000);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XSync(display, False);
+    std::puts("{\"clicked\":true}");
+    return 0;
+}
+
+int keys(Display* display, const std::vector<std::string_view>& combos) {
+    if (!has_xtest(display)) return 1;
+    const std::string focus = focused_title(display);
+    for (std::string_view combo : combos) {
+        std::vector<KeyCode> held;
+        for (;;) {
+            const auto plus = combo.find('+');
+            if (plus == std::string_view::npos || plus == 0 || plus + 1 == combo.size()) break;
+            const std::string_view modifier = combo.substr(0, plus);
+            const KeySym sym = modifier == "ctrl" ? XK_Control_L : modifier == "alt" ? XK_Alt_L
+                                                 : modifier == "shift" ? XK_Shift_L : NoSymbol;
+            if (sym == NoSymbol) break;
+            held.push_back(XKeysymToKeycode(display, sym));
+            combo.remove_prefix(plus + 1);
+        }
+        const KeySym sym = XStringToKeysym(std::string(combo).c_str());
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+        if (code == 0) {
+            std::fprintf(stderr, "no key for %.*s\n", static_cast<int>(combo.size()), combo.data());
+            return 1;
+        }
+        for (KeyCode k : held) XTestFakeKeyEvent(display, k, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        for (auto k = held.rbegin(); k != held.rend(); ++k) XTestFakeKeyEvent(display, *k, False, CurrentTime);
+        XSync(display, False);
+        usleep(50000);
+    }
+    std::printf("{\"focused\":%s}\n", json_text(focus).c_str());
+    return 0;
+}
+
+// What a click on a window's title bar does: the window manager is asked to activate it.
+int activate(Display* display, std::string_view title) {
+    const auto window = mapped_window(display, title);
+    if (!window) return 1;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = *window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;  // from a pager: the manager acts without asking
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+    std::puts("{\"sent\":true}");
+    return 0;
+}
+
+int focused(Display* display) {
+    std::printf("{\"focused\":%s}\n", json_text(focused_title(display)).c_str());
+    return 0;
+}
+
+int popups(Display* display) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int mapped = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect &&
+                attributes.map_state == IsViewable && attributes.width > 1 && attributes.height > 1)
+                ++mapped;
+        }
+        if (children) XFree(children);
+    }
+    std::printf("{\"popups\":%d}\n", mapped);
+    return 0;
+}
+
+bool has_state(Display* display, Window window, Atom state) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success && data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == state;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+int transients(Display* display, std::string_view title) {
+    const auto parent = mapped_window(display, title);
+    if (!parent) return 1;
+    // Every window, titled or not: a dialog need not have a title.
+    std::vector<std::pair<Window, std::string>> all;
+    std::vector<Window> pending{DefaultRootWindow(display)};
+    while (!pending.empty()) {
+        const Window at = pending.back();
+        pending.pop_back();
+        Window root = 0, up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, at, &root, &up, &children, &count)) continue;
+        for (unsigned i = 0; i < count; ++i) {
+            all.emplace_back(children[i], title_of(display, children[i]).value_or(""));
+            pending.push_back(children[i]);
+        }
+        if (children) XFree(children);
+    }
+    const Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+    std::string out = "[";
+    for (const auto& [window, name] : all) {
+        Window owner = 0;
+        if (!viewable(display, window) || !XGetTransientForHint(display, window, &owner) || owner != *parent) continue;
+        if (out.size() > 1) out += ',';
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", window);
+        out += "{\"id\":\"" + std::string(id) + "\",\"title\":" + json_text(name) + ",\"modal\":" + (has_state(display, window, modal) ? "true" : "false") +
+               "}";
+    }
+    std::printf("{\"transients\":%s]}\n", out.c_str());
+    return 0;
+}
+
+// A window over the middle of the target, as another program's window may lie over a display;
+// then moved to the right by half its width, as a hand drags it away. What the uncovered half
+// shows is read every few milliseconds and compared with what it showed before it was covered.
+int uncover(Display* display, std::string_view title) {
+    const auto target = mapped_window(display, title);
+    if (!target) return 1;
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, *target, &attributes);
+    const int width = attributes.width / 2, height = attributes.height / 2;
+    const int left = attributes.width / 4, top = attributes.height / 4;
+    // The half that the move uncovers, in the target's coordinates.
+    // Short of the middle by the width of a window frame's border, which the move leaves there.
+    const int open_width = width / 2 - 16;
+    int root_x = 0, root_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, *target, DefaultRootWindow(display), left, top, &root_x, &root_y, &child);
+    // Read from the screen, where whatever lies on top shows.
+    const Window screen = DefaultRootWindow(display);
+    // The pointer out of the way, so that no hover changes what the window shows.
+    XWarpPointer(display, None, screen, 0, 0, 0, 0, DisplayWidth(display, DefaultScreen(display)) - 1,
+                 DisplayHeight(display, DefaultScreen(display)) - 1);
+    XSync(display, False);
+    usleep(300000);
+    const auto before = pixels(display, screen, root_x, root_y, open_width, height);
+    if (!before) return 1;
+    // An ordinary window, placed and moved by the window manager; a frame of its own lies
+    // around it, so its client area is put where the middle is to be covered.
+    XSetWindowAttributes cover_attributes{};
+    cover_attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+    const Window cover = XCreateWindow(display, DefaultRootWindow(display), root_x, root_y, unsigned(width),
+                                       unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel,
+                                       &cover_attributes);
+    XStoreName(display, cover, "cover");
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = root_x;
+    hints.y = root_y;
+    hints.width = width;
+    hints.height = height;
+    XSetWMNormalHints(display, cover, &hints);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    // Where the manager put it, for the move to be relative to that.
+    for (int waited = 0; waited < 2000 && !viewable(display, cover); waited += 10) usleep(10000);
+    int cover_x = 0, cover_y = 0;
+    XTranslateCoordinates(display, cover, DefaultRootWindow(display), 0, 0, &cover_x, &cover_y, &child);
+    XSync(display, False);
+    usleep(400000);
+    const auto covered = pixels(display, screen, root_x, root_y, open_width, height);
+    const bool was_covered = covered && *covered != *before;
+    const double moved = now_ms();
+    XMoveWindow(display, cover, root_x + width / 2 + (root_x - cover_x), root_y + (root_y - cover_y));
+    XSync(display, False);
+    // Every read, until the uncovered half shows what it showed before, or two seconds.
+    double restored = -1;
+    std::size_t differing = 0;
+    int reads = 0;
+    while (now_ms() - moved < 2000) {
+        const auto now = pixels(display, screen, root_x, root_y, open_width, height);
+        ++reads;
+        if (!now) break;
+        differing = 0;
+        for (std::size_t i = 0; i < now->size(); ++i) differing += (*now)[i] != (*before)[i];
+        if (differing == 0) {
+            restored = now_ms() - moved;
+            break;
+        }
+        usleep(5000);
+    }
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    std::printf("{\"covered\":%s,\"restoredAfterMs\":%.0f,\"differing\":%zu,\"of\":%zu,\"reads\":%d}\n",
+                was_covered ? "true" : "false", restored, differing, before->size(), reads);
+    return 0;
 }
 
 int sample(Display* display, std::string_view title) {
@@ -277,7 +565,20 @@ int main(int argc, char** argv) {
     else if (words.size() == 2 && words[0] == "close") status = close_window(display, words[1]);
     else if (words.size() == 1 && words[0] == "titles") status = titles(display);
     else if (words.size() == 1 && words[0] == "wm") status = window_manager(display);
-    else std::fputs("usage: kivo_e2e_x11 sample TITLE | press-space | close TITLE | titles | wm\n", stderr);
+    else if (words.size() >= 2 && words[0] == "keys") status = keys(display, {words.begin() + 1, words.end()});
+    else if (words.size() == 5 && words[0] == "click")
+        status = click(display, words[1], std::atoi(std::string(words[2]).c_str()),
+                       std::atoi(std::string(words[3]).c_str()), unsigned(std::atoi(std::string(words[4]).c_str())));
+    else if (words.size() == 2 && words[0] == "digest") status = digest(display, words[1]);
+    else if (words.size() == 1 && words[0] == "popups") status = popups(display);
+    else if (words.size() == 1 && words[0] == "focused") status = focused(display);
+    else if (words.size() == 2 && words[0] == "activate") status = activate(display, words[1]);
+    else if (words.size() == 2 && words[0] == "transients") status = transients(display, words[1]);
+    else if (words.size() == 2 && words[0] == "uncover") status = uncover(display, words[1]);
+    else
+        std::fputs("usage: kivo_e2e_x11 sample TITLE | press-space | keys KEY... | click TITLE X Y BUTTON | digest TITLE"
+                   " | popups | transients TITLE | uncover TITLE | close TITLE | titles | wm\n",
+                   stderr);
     std::fflush(stdout);
     XCloseDisplay(display);
     return status;

@@ -1,6 +1,6 @@
 #pragma once
 // The native-dialog service that commands call. Implementations show every dialog on the
-// main thread with no parent window; the calling task blocks until the answer arrives.
+// main thread, over the window that asked; the calling task blocks until the answer arrives.
 
 #include <expected>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "platform/dialogs/gtk_dialogs.hpp"
 
 #include <memory>
+#include <string_view>
 
 #include <gtk/gtk.h>
 
@@ -31,6 +32,26 @@ std::string any_case_pattern(const std::string& extension) {
         }
     }
     return pattern;
+}
+
+// The window a dialog belongs to: the main window, where every file action and question of
+// the program starts (a display window asks nothing), else the program's window that has the
+// focus. The dialog is transient for it and modal, so nothing behind it takes input until it
+// is answered.
+GtkWindow* dialog_parent() {
+    GtkWindow* main = nullptr;
+    GtkWindow* active = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* i = toplevels; i; i = i->next) {
+        auto* window = GTK_WINDOW(i->data);
+        if (GTK_IS_DIALOG(window) || gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL ||
+            !gtk_widget_get_visible(GTK_WIDGET(window)))
+            continue;
+        if (gtk_window_is_active(window)) active = window;
+        if (std::string_view(gtk_widget_get_name(GTK_WIDGET(window))) == MAIN_WINDOW_NAME) main = window;
+    }
+    g_list_free(toplevels);
+    return main ? main : active;
 }
 
 using FileDone = std::function<void(std::optional<FileAnswer>)>;
@@ -68,7 +89,8 @@ void start_file_dialog(GtkFileChooserAction action, std::vector<FileFilter> filt
                        FileDone done) {
     bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
     GtkFileChooserNative* native =
-        gtk_file_chooser_native_new(nullptr, nullptr, action, save ? "_Save" : "_Open", "_Cancel");
+        gtk_file_chooser_native_new(nullptr, dialog_parent(), action, save ? "_Save" : "_Open", "_Cancel");
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
     for (const auto& f : filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
@@ -95,8 +117,8 @@ GtkMessageType message_type(MessageKind kind) {
 }
 
 void start_message_dialog(const MessageRequest& request, GtkButtonsType buttons, ButtonDone done) {
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, message_type(request.kind), buttons, "%s",
-                                               request.message.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(dialog_parent(), GTK_DIALOG_MODAL, message_type(request.kind), buttons,
+                                               "%s", request.message.c_str());
     if (!request.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
     g_signal_connect_data(dialog, "response", G_CALLBACK(on_button_response), new ButtonDone(std::move(done)),
                           free_callback<ButtonDone>, GConnectFlags(0));

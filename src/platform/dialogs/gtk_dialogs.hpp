@@ -1,13 +1,18 @@
 #pragma once
-// Native dialogs on GTK 3. Every dialog is made and shown on the main thread with no parent
-// window; the calling task waits for the answer.
+// Native dialogs on GTK 3. Every dialog is made and shown on the main thread, modal and
+// transient for the main window, where the program's file actions and questions start; the
+// calling task waits for the answer.
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/dialogs/dialogs.hpp"
 
 namespace kivo::dialogs {
+
+// The widget name of the main window, which the dialogs belong to.
+inline constexpr std::string_view MAIN_WINDOW_NAME = "main";
 
 class GtkDialogService final : public DialogService {
 public:

@@ -38,6 +38,9 @@ struct WindowSpec {
     std::string background;
     bool focus_on_map = true;       // false: the window opens without taking the keyboard focus
     bool ask_before_close = false;  // the window manager's close first asks whether work would be lost
+    // false: the pointer's menu never opens (a window the audience sees). true: it opens only
+    // inside a text field, with the editing items alone; no window's menu offers navigation.
+    bool editing_menu = true;
 };
 
 struct SecurityPolicies {

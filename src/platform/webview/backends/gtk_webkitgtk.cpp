@@ -240,10 +240,14 @@ private:
         choose_compositing_policy(w->view);
         g_signal_connect(w->view, "load-changed", G_CALLBACK(&GtkApp::on_load_changed), w);
         g_signal_connect(w->view, "decide-policy", G_CALLBACK(&GtkApp::on_decide_policy), w);
+        g_signal_connect(w->view, "context-menu", G_CALLBACK(&GtkApp::on_context_menu),
+                         GINT_TO_POINTER(settings.editing_menu));
         // The driver closes a browsing context by asking its view to close.
         if (options_.automation) g_signal_connect(w->view, "close", G_CALLBACK(&GtkApp::on_view_close), w);
 
         w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        // Named by its label: the native dialogs find the main window by it.
+        gtk_widget_set_name(w->window, settings.label.c_str());
         gtk_window_set_title(GTK_WINDOW(w->window), settings.title.c_str());
         gtk_window_set_default_size(GTK_WINDOW(w->window), settings.width, settings.height);
         gtk_window_set_resizable(GTK_WINDOW(w->window), settings.resizable);
@@ -467,6 +471,26 @@ private:
             return TRUE;
         }
         return FALSE;
+    }
+
+    // WebKit's own menu offers Back, Forward, Stop and Reload, and a reload drops the show the
+    // page holds without a question. What is kept is the editing of a text field.
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                                    gpointer editing_menu) {
+        if (!GPOINTER_TO_INT(editing_menu) || !webkit_hit_test_result_context_is_editable(hit)) return TRUE;
+        GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+        for (GList* i = items; i; i = i->next) {
+            auto* item = WEBKIT_CONTEXT_MENU_ITEM(i->data);
+            switch (webkit_context_menu_item_get_stock_action(item)) {
+            case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+            case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+            case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+            case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL: break;
+            default: webkit_context_menu_remove(menu, item);
+            }
+        }
+        g_list_free(items);
+        return webkit_context_menu_get_n_items(menu) == 0;
     }
 
     static void on_view_close(WebKitWebView*, gpointer data) {
