@@ -55,6 +55,7 @@ const x11 = (...args) =>
   execFileSync(probe, args, { env: { ...process.env, DISPLAY: display } }).toString().trim();
 const x11json = (...args) => JSON.parse(x11(...args));
 const popups = () => x11json('popups').popups;
+let liveDisplay = '';
 const titles = () => x11('titles').split('\n').filter(Boolean);
 const count = (list, title) => list.filter((t) => t === title).length;
 
@@ -186,12 +187,18 @@ async function main() {
   });
 
   await check('a right-click on a display window opens no menu and leaves every pixel of it as before', async () => {
-    const before = x11json('digest', 'Live Display');
+    // One of the two displays, by its number: the stacking order, which lists them, changes.
+    liveDisplay = x11json('ids', 'Live Display').ids[0];
+    // On top, so that the click lands on it.
+    x11('raise', liveDisplay);
+    await sleep(500);
+    const before = x11json('digest', liveDisplay);
+    if (before.brightest < 200) throw new Error(`the display shows no cue before the click (brightest ${before.brightest})`);
     const menus = popups();
-    x11('click', 'Live Display', String(Math.floor(before.width / 2)), String(Math.floor(before.height / 2)), '3');
+    x11('click', liveDisplay, String(Math.floor(before.width / 2)), String(Math.floor(before.height / 2)), '3');
     await sleep(500);
     expectEqual(popups(), menus, 'menus and other unmanaged windows on screen');
-    const after = x11json('digest', 'Live Display');
+    const after = x11json('digest', liveDisplay);
     expectEqual(after.digest, before.digest, `the display's pixels (brightest ${before.brightest} before, ${after.brightest} after)`);
     // The click gave the display the keyboard; the operator goes back to the main window.
     await switchTo(mainHandle);
@@ -199,10 +206,13 @@ async function main() {
     await waitFor('the keyboard back in the main window', () => x11json('focused').focused === 'kivo', 5000);
   });
 
+  // Another program's window, then the main window itself, dragged half off the display.
   await check('a window moved half off a display leaves the display showing the whole cue at once', async () => {
     for (let attempt = 1; attempt <= 3; ++attempt) {
-      const seen = x11json('uncover', 'Live Display');
-      if (!seen.covered) throw new Error(`the covering window did not show over the display: ${JSON.stringify(seen)}`);
+      const seen = x11json('uncover', liveDisplay, ...(attempt === 1 ? [] : ['kivo']));
+      if (!seen.covered || seen.light === 0) {
+        throw new Error(`the half to be uncovered showed no cue, or was never covered: ${JSON.stringify(seen)}`);
+      }
       if (!(seen.restoredAfterMs >= 0 && seen.restoredAfterMs < 500)) {
         throw new Error(`run ${attempt}: the uncovered half still differs after 2 s in ${seen.differing} of ` +
           `${seen.of} pixels (${seen.reads} reads)`);

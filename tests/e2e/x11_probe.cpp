@@ -14,14 +14,19 @@
 //                                 presses and releases BUTTON there (1 left, 3 right, 8 back)
 //   kivo_e2e_x11 digest TITLE     prints a digest of every pixel of the window titled TITLE
 //   kivo_e2e_x11 activate TITLE   asks the window manager to give the window the focus
+//   kivo_e2e_x11 ids TITLE        prints the numbers of the mapped windows titled TITLE; every
+//                                 command takes such a number (0x...) in place of a title
+//   kivo_e2e_x11 raise TITLE      asks the window manager to put the window above the others
 //   kivo_e2e_x11 focused          prints the title of the window with the keyboard focus
 //   kivo_e2e_x11 popups           prints how many windows outside the window manager's care
 //                                 (menus, tooltips) are mapped
 //   kivo_e2e_x11 transients TITLE prints the mapped windows that are transient for the
 //                                 window titled TITLE, with their modal state
-//   kivo_e2e_x11 uncover TITLE    covers the middle of the window titled TITLE with another
-//                                 window, moves that half away and reports when the
-//                                 uncovered half shows again what it showed before
+//   kivo_e2e_x11 uncover TITLE [COVER]
+//                                 raises the window titled TITLE, covers its middle with a
+//                                 window of its own (or the window titled COVER), drags that
+//                                 half away and reports when the uncovered half shows again
+//                                 what it showed before
 //   kivo_e2e_x11 close TITLE      asks the window manager to close the window titled TITLE
 //   kivo_e2e_x11 titles           prints the titles of the mapped windows, one a line
 //   kivo_e2e_x11 wm               prints the running window manager's name (empty: none)
@@ -280,6 +285,29 @@ int activate(Display* display, std::string_view title) {
     return 0;
 }
 
+// Asks the window manager to put the window above the others, as a click on it would.
+int raise(Display* display, std::string_view title) {
+    const auto window = mapped_window(display, title);
+    if (!window) return 1;
+    XRaiseWindow(display, *window);
+    XSync(display, False);
+    std::puts("{\"sent\":true}");
+    return 0;
+}
+
+// The numbers of the mapped windows titled TITLE, for a run to name one of several alike.
+int ids(Display* display, std::string_view title) {
+    std::string out = "[";
+    for (Window window : windows_titled(display, title, true)) {
+        char id[32];
+        std::snprintf(id, sizeof id, "\"0x%lx\"", window);
+        if (out.size() > 1) out += ',';
+        out += id;
+    }
+    std::printf("{\"ids\":%s]}\n", out.c_str());
+    return 0;
+}
+
 int focused(Display* display) {
     std::printf("{\"focused\":%s}\n", json_text(focused_title(display)).c_str());
     return 0;
@@ -352,10 +380,10 @@ int transients(Display* display, std::string_view title) {
     return 0;
 }
 
-// A window over the middle of the target, as another program's window may lie over a display;
-// then moved to the right by half its width, as a hand drags it away. What the uncovered half
+// A window over the middle of the target, as another program's window (or the main window)
+// may lie over a display; then dragged to the right by half its width, as a hand drags it. What the uncovered half
 // shows is read every few milliseconds and compared with what it showed before it was covered.
-int uncover(Display* display, std::string_view title) {
+int uncover(Display* display, std::string_view title, std::optional<std::string_view> cover_title) {
     const auto target = mapped_window(display, title);
     if (!target) return 1;
     XWindowAttributes attributes;
@@ -370,6 +398,9 @@ int uncover(Display* display, std::string_view title) {
     XTranslateCoordinates(display, *target, DefaultRootWindow(display), left, top, &root_x, &root_y, &child);
     // Read from the screen, where whatever lies on top shows.
     const Window screen = DefaultRootWindow(display);
+    // The target on top of the other windows, through the window manager, so that the middle
+    // read from the screen is its own.
+    XRaiseWindow(display, *target);
     // The pointer out of the way, so that no hover changes what the window shows.
     XWarpPointer(display, None, screen, 0, 0, 0, 0, DisplayWidth(display, DefaultScreen(display)) - 1,
                  DisplayHeight(display, DefaultScreen(display)) - 1);
@@ -377,23 +408,35 @@ int uncover(Display* display, std::string_view title) {
     usleep(300000);
     const auto before = pixels(display, screen, root_x, root_y, open_width, height);
     if (!before) return 1;
-    // An ordinary window, placed and moved by the window manager; a frame of its own lies
-    // around it, so its client area is put where the middle is to be covered.
-    XSetWindowAttributes cover_attributes{};
-    cover_attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
-    const Window cover = XCreateWindow(display, DefaultRootWindow(display), root_x, root_y, unsigned(width),
-                                       unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel,
-                                       &cover_attributes);
-    XStoreName(display, cover, "cover");
-    XSizeHints hints{};
-    hints.flags = USPosition | USSize;
-    hints.x = root_x;
-    hints.y = root_y;
-    hints.width = width;
-    hints.height = height;
-    XSetWMNormalHints(display, cover, &hints);
-    XMapRaised(display, cover);
+    // An ordinary window, placed and moved by the window manager (a window of its own, or the
+    // one named); a frame lies around it, so its client area is put where the middle is to be
+    // covered.
+    Window cover = 0;
+    int home_x = 0, home_y = 0;
+    if (cover_title) {
+        const auto found = mapped_window(display, *cover_title);
+        if (!found) return 1;
+        cover = *found;
+        XTranslateCoordinates(display, cover, DefaultRootWindow(display), 0, 0, &home_x, &home_y, &child);
+        XRaiseWindow(display, cover);
+        XMoveWindow(display, cover, root_x, root_y);
+    } else {
+        XSetWindowAttributes cover_attributes{};
+        cover_attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+        cover = XCreateWindow(display, DefaultRootWindow(display), root_x, root_y, unsigned(width), unsigned(height), 0,
+                              CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &cover_attributes);
+        XStoreName(display, cover, "cover");
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = root_x;
+        hints.y = root_y;
+        hints.width = width;
+        hints.height = height;
+        XSetWMNormalHints(display, cover, &hints);
+        XMapRaised(display, cover);
+    }
     XSync(display, False);
+    usleep(200000);
     // Where the manager put it, for the move to be relative to that.
     for (int waited = 0; waited < 2000 && !viewable(display, cover); waited += 10) usleep(10000);
     int cover_x = 0, cover_y = 0;
@@ -403,8 +446,13 @@ int uncover(Display* display, std::string_view title) {
     const auto covered = pixels(display, screen, root_x, root_y, open_width, height);
     const bool was_covered = covered && *covered != *before;
     const double moved = now_ms();
-    XMoveWindow(display, cover, root_x + width / 2 + (root_x - cover_x), root_y + (root_y - cover_y));
-    XSync(display, False);
+    // Dragged, as a hand moves it: a step every frame or so.
+    const int steps = 24;
+    for (int step = 1; step <= steps; ++step) {
+        XMoveWindow(display, cover, root_x + width / 2 * step / steps + (root_x - cover_x), root_y + (root_y - cover_y));
+        XSync(display, False);
+        usleep(16000);
+    }
     // Every read, until the uncovered half shows what it showed before, or two seconds.
     double restored = -1;
     std::size_t differing = 0;
@@ -421,10 +469,19 @@ int uncover(Display* display, std::string_view title) {
         }
         usleep(5000);
     }
-    XDestroyWindow(display, cover);
+    if (cover_title) {
+        XMoveWindow(display, cover, home_x, home_y);
+    } else {
+        XDestroyWindow(display, cover);
+    }
     XSync(display, False);
-    std::printf("{\"covered\":%s,\"restoredAfterMs\":%.0f,\"differing\":%zu,\"of\":%zu,\"reads\":%d}\n",
-                was_covered ? "true" : "false", restored, differing, before->size(), reads);
+    // How many pixels of the half were light before (the cue's letters): a half all dark
+    // would show nothing missing.
+    std::size_t light = 0;
+    for (std::uint32_t p : *before) light += std::max({p >> 16, (p >> 8) & 0xff, p & 0xff}) > 128;
+    std::printf("{\"covered\":%s,\"restoredAfterMs\":%.0f,\"differing\":%zu,\"of\":%zu,\"light\":%zu,"
+                "\"reads\":%d}\n",
+                was_covered ? "true" : "false", restored, differing, before->size(), light, reads);
     return 0;
 }
 
@@ -573,8 +630,11 @@ int main(int argc, char** argv) {
     else if (words.size() == 1 && words[0] == "popups") status = popups(display);
     else if (words.size() == 1 && words[0] == "focused") status = focused(display);
     else if (words.size() == 2 && words[0] == "activate") status = activate(display, words[1]);
+    else if (words.size() == 2 && words[0] == "raise") status = raise(display, words[1]);
+    else if (words.size() == 2 && words[0] == "ids") status = ids(display, words[1]);
     else if (words.size() == 2 && words[0] == "transients") status = transients(display, words[1]);
-    else if (words.size() == 2 && words[0] == "uncover") status = uncover(display, words[1]);
+    else if (words.size() == 2 && words[0] == "uncover") status = uncover(display, words[1], std::nullopt);
+    else if (words.size() == 3 && words[0] == "uncover") status = uncover(display, words[1], words[2]);
     else
         std::fputs("usage: kivo_e2e_x11 sample TITLE | press-space | keys KEY... | click TITLE X Y BUTTON | digest TITLE"
                    " | popups | transients TITLE | uncover TITLE | close TITLE | titles | wm\n",
