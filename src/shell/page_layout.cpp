@@ -585,7 +585,7 @@ std::optional<std::string_view> continued_speaker(std::string_view line) {
     const auto open = s.rfind('(');
     if (open == std::string_view::npos || s.back() != ')') return std::nullopt;
     std::string mark = comparable(s.substr(open + 1, s.size() - open - 2));
-    for (std::size_t at; (at = mark.find("\u2019")) != std::string::npos;) mark.replace(at, 3, "'");
+    for (std::size_t at; (at = mark.find("\u2019")) != std::string::npos;) mark.replace(at, 3, 1, '\'');
     static const std::set<std::string, std::less<>> marks{"cont'd", "cont'd.", "contd", "contd.", "cont.",
                                                           "cont", "continued", "continuing"};
     if (!marks.contains(mark)) return std::nullopt;
