@@ -239,6 +239,12 @@ async function main() {
     await switchTo(handle);
     await wd('POST', `/session/${session}/window/rect`, { x: MAIN_WIDTH + 40, y: d * (DISPLAY_HEIGHT + 40) });
   }
+  const rects = [];
+  for (const handle of [mainHandle, ...displays]) {
+    await switchTo(handle);
+    const { x, y, width, height } = await wd('GET', `/session/${session}/window/rect`);
+    rects.push(`${width}x${height}+${x}+${y}`);
+  }
   const web = mainWebProcess(driver.pid);
 
   // The first Space only highlights the first cue (and blanks the displays); each later one fires.
@@ -285,6 +291,7 @@ async function main() {
     + ` ${QUIET_WINDOW_MS / 1000} s)`);
   console.log(`  load average ${load} at the start, ${loadAverage()} at the end; ${wall.toFixed(0)} s;`
     + ` ${web.count} web processes, the main window's is pid ${web.pid}`);
+  console.log(`  windows on the screen (${SCREEN.width}x${SCREEN.height}): main ${rects[0]}, displays ${rects.slice(1).join(', ')}`);
   console.log(`  CPU per press (s)           main window's web process            all the program's processes`);
   const cpuRow = (name, costs) => console.log(`    ${name.padEnd(24)} ${seconds(costs.map((c) => c.web)).padEnd(36)}`
     + ` ${seconds(costs.map((c) => c.all))}`);
