@@ -208,5 +208,49 @@ INSTANTIATE_TEST_SUITE_P(
                    {"It was beautiful\nto see.\nBeauty, and full."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A line of 10-point words, each given by its text and its left end; a word is as wide as
+// five points a letter.
+PageLine words_line(std::vector<std::pair<std::string, double>> words, double y) {
+    PageLine out{"", 0, y - 10, 0, y, y, false, false, {}};
+    for (const auto& [text, left] : words) {
+        out.words.push_back(PageWord{text, left, y - 10, left + 5.0 * static_cast<double>(text.size()), y, false});
+    }
+    out.text = line_text_of(out.words, false);
+    out.left = out.words.front().left;
+    out.right = out.words.back().right;
+    return out;
+}
+
+TEST(MarginNumbers, GoFromBesideTheTextAndThePageNumberOfTheHeadStays) {
+    // A running head over the text block (its page number flush right), directions set flush
+    // right, short verse lines, and a number beside every fifth line in the margin.
+    std::vector<PageLayout> pages = {page({
+        words_line({{"HAMLET", 90}, {"3.1", 125}, {"41", 477}}, 50),
+        words_line({{"[Aside]", 452}}, 80),
+        words_line({{"The", 90}, {"night", 110}, {"is", 140}, {"cold.", 155}, {"5", 528}}, 95),
+        words_line({{"[Exit]", 457}}, 110),
+        words_line({{"The", 90}, {"ghost", 110}, {"walks.", 140}, {"10", 528}}, 125),
+        words_line({{"I", 90}, {"saw", 100}, {"it", 120}, {"once.", 135}}, 140),
+        words_line({{"[Thunder]", 442}}, 155),
+        words_line({{"It", 90}, {"beckons.", 105}, {"15", 528}}, 170),
+    })};
+    drop_margin_numbers(pages);
+    std::vector<std::string> texts;
+    for (const auto& l : pages[0].lines) texts.push_back(l.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"HAMLET 3.1 41", "[Aside]", "The night is cold.", "[Exit]",
+                                               "The ghost walks.", "I saw it once.", "[Thunder]", "It beckons."}));
+}
+
+TEST(MarginNumbers, AFewNumbersBesideTheTextAreNoColumnOfThem) {
+    std::vector<PageLayout> pages = {page({
+        words_line({{"The", 90}, {"night", 110}, {"is", 140}, {"cold.", 155}, {"5", 528}}, 95),
+        words_line({{"The", 90}, {"ghost", 110}, {"walks", 140}, {"here,", 170}, {"past", 200}, {"the", 230},
+                    {"wall.", 260}},
+                   110),
+    })};
+    drop_margin_numbers(pages);
+    EXPECT_EQ(pages[0].lines[0].text, "The night is cold. 5");
+}
+
 }  // namespace
 }  // namespace kivo

@@ -369,9 +369,11 @@ void drop_margin_numbers(std::vector<PageLayout>& pages) {
     if (starts.empty()) return;
     std::sort(starts.begin(), starts.end());
     std::sort(ends.begin(), ends.end());
-    // The edges that nearly every line keeps inside: a twentieth of the lines may stand out.
-    const double text_left = starts[starts.size() / 20];
-    const double text_right = ends[ends.size() - 1 - ends.size() / 20];
+    // The text's edges: the outermost places where several lines start or end (a full line,
+    // a running head, a direction set flush right); ragged verse reaches them seldom.
+    const std::size_t several = std::min(starts.size() - 1, std::max<std::size_t>(2, starts.size() / 100));
+    const double text_left = starts[several];
+    const double text_right = ends[ends.size() - 1 - several];
     std::vector<Candidate> in_margin;
     for (const auto& c : candidates) {
         const auto& words = pages[c.page].lines[c.line].words;
