@@ -54,10 +54,10 @@ TEST_P(LayoutImport, GivesTheExactShow) {
     const auto& pages = run.layout->pages;
     const auto bytes = run.scanned ? fixtures::drawn_scanned_pdf(pages) : fixtures::drawn_text_pdf(pages);
     std::vector<std::string> events;
-    auto show = pdf_import_worker(bytes, run.name, TextParseConfig{},
-                                  [&](std::string_view event, std::string_view payload) {
-                                      events.push_back(std::string(event) + " " + std::string(payload));
-                                  });
+    auto show =
+        pdf_import_worker(bytes, run.name, TextParseConfig{}, [&](std::string_view event, std::string_view payload) {
+            events.push_back(std::string(event) + " " + std::string(payload));
+        });
     ASSERT_TRUE(show) << show.error();
     ASSERT_GE(events.size(), 2u);
     // The text layer is read where there is one.
