@@ -435,6 +435,8 @@ TEST(DisplayWindows, NumbersGrowAndAFailedWindowLeavesAGap) {
     EXPECT_EQ(settings.background, "#000000");
     EXPECT_FALSE(settings.focus_on_map);
     EXPECT_FALSE(settings.ask_before_close);
+    // No pointer menu over the audience's picture.
+    EXPECT_FALSE(settings.editing_menu);
 }
 
 // The child runs this test afresh in a process of its own, where nothing has opened a window.

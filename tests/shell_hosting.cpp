@@ -92,6 +92,7 @@ TEST(Hosting, IdentityAndTheMainWindow) {
     EXPECT_EQ(main.background, "#0a0a0a");
     EXPECT_TRUE(main.focus_on_map);
     EXPECT_TRUE(main.ask_before_close);
+    EXPECT_TRUE(main.editing_menu);
 }
 
 // Red, green, blue and alpha of the pixel at column x, row y of the window icon.
