@@ -206,10 +206,12 @@ async function main() {
     await waitFor('the keyboard back in the main window', () => x11json('focused').focused === 'kivo', 5000);
   });
 
-  // Another program's window, then the main window itself, dragged half off the display.
+  // Another program's window, the main window and the other display, each dragged half off it.
   await check('a window moved half off a display leaves the display showing the whole cue at once', async () => {
-    for (let attempt = 1; attempt <= 3; ++attempt) {
-      const seen = x11json('uncover', liveDisplay, ...(attempt === 1 ? [] : ['kivo']));
+    const otherDisplay = x11json('ids', 'Live Display').ids.find((id) => id !== liveDisplay);
+    const covers = [[], ['kivo'], [otherDisplay]];
+    for (let attempt = 1; attempt <= covers.length; ++attempt) {
+      const seen = x11json('uncover', liveDisplay, ...covers[attempt - 1]);
       if (!seen.covered || seen.light === 0) {
         throw new Error(`the half to be uncovered showed no cue, or was never covered: ${JSON.stringify(seen)}`);
       }

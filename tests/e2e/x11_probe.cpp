@@ -445,7 +445,6 @@ int uncover(Display* display, std::string_view title, std::optional<std::string_
     usleep(400000);
     const auto covered = pixels(display, screen, root_x, root_y, open_width, height);
     const bool was_covered = covered && *covered != *before;
-    const double moved = now_ms();
     // Dragged, as a hand moves it: a step every frame or so.
     const int steps = 24;
     for (int step = 1; step <= steps; ++step) {
@@ -453,6 +452,8 @@ int uncover(Display* display, std::string_view title, std::optional<std::string_
         XSync(display, False);
         usleep(16000);
     }
+    // From the last step on, the uncovered half is to be drawn again.
+    const double moved = now_ms();
     // Every read, until the uncovered half shows what it showed before, or two seconds.
     double restored = -1;
     std::size_t differing = 0;
