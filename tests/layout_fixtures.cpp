@@ -403,6 +403,25 @@ std::vector<LayoutCase> build_cases() {
                                             "He is gone, my lord, and left us here alone.",
                                             "Then I will leave you, my lord, and go about my business."})})}});
 
+    // The speaker's name stands alone over the speech, and the same speech ends three pages.
+    cases.push_back(
+        {"refrain_under_its_speakers_name_at_the_foot_of_three_pages",
+         {typeset({"", {"ACT ONE", "SCENE 1", "POLONIUS", "My lord, the queen would speak with you, and presently."},
+                   "1", {"OPHELIA", "He is gone, my lord, and left us here alone."}}),
+          typeset({"", {"POLONIUS", "Will you walk out of the air, my lord, into the hall?"}, "2",
+                   {"OPHELIA", "He is gone, my lord, and left us here alone."}}),
+          typeset({"", {"POLONIUS", "Shall we have the players in to play before the court?"}, "3",
+                   {"OPHELIA", "He is gone, my lord, and left us here alone."}}),
+          typeset({"", {"POLONIUS", "Then I will leave you, my lord, and go about my business."}, "4"})},
+         Reading::TextLayerAndScan,
+         {act("ACT ONE", {scene("SCENE 1", {"My lord, the queen would speak with you, and presently.",
+                                            "He is gone, my lord, and left us here alone.",
+                                            "Will you walk out of the air, my lord, into the hall?",
+                                            "He is gone, my lord, and left us here alone.",
+                                            "Shall we have the players in to play before the court?",
+                                            "He is gone, my lord, and left us here alone.",
+                                            "Then I will leave you, my lord, and go about my business."})})}});
+
     // The first line of three pages differs only by a number that is no page number.
     cases.push_back(
         {"numbers_in_a_line_at_the_top_of_three_pages",

@@ -24,6 +24,8 @@ constexpr double HEAD_BAND = 0.12;
 constexpr double HEAD_POSITION_TOLERANCE = 0.02;
 constexpr std::size_t HEAD_MIN_PAGES = 3;
 constexpr std::size_t HEAD_MAX_STEP = 2;
+// A speech's first line stands within this many line pitches of its speaker's name.
+constexpr double SPEECH_LINE_DISTANCE = 1.5;
 // Two lines further apart than this many body line pitches stand in two paragraphs.
 constexpr double PARAGRAPH_GAP = 1.2;
 // Pitches within this ratio of each other count as one line spacing.
@@ -414,6 +416,15 @@ void erase_marked(std::vector<PageLayout>& pages, const Drops& drops) {
     }
 }
 
+// A line in capitals that the parser takes for a speaker's name (no heading).
+bool is_name_line(std::string_view trimmed) {
+    const auto kind = classify::classify_line(trimmed).kind;
+    return kind == classify::LineKind::Ignored &&
+           std::any_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+double body_line_pitch(const std::vector<PageLayout>& pages);
+
 // Stage text is the play's own, wherever it stands and however often it comes back.
 bool is_stage_text(std::string_view trimmed) {
     return classify::classify_line(trimmed).kind == classify::LineKind::StageDirection;
@@ -446,6 +457,7 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
         double y;  // as a share of the page height
         HeadLine head;
     };
+    const double pitch = body_line_pitch(pages);
     Drops outer(pages);  // page numbers and running heads, wherever they stand in the band
     std::vector<Candidate> candidates;
     std::vector<std::vector<std::size_t>> on_page(pages.size());
@@ -454,7 +466,13 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
         if (page.height <= 0) continue;
         // A head is read as the row it prints: its title and its page number may come as two
         // lines of the reader's.
-        for (auto& row : rows_of(page)) {
+        const auto rows = rows_of(page);
+        auto close = [&](const Row& a, const Row& b) {
+            const double d = page.lines[b.lines.front()].baseline - page.lines[a.lines.front()].baseline;
+            return pitch > 0 && std::abs(d) <= SPEECH_LINE_DISTANCE * pitch;
+        };
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const auto& row = rows[r];
             const auto& first = page.lines[row.lines.front()];
             const double middle = (first.top + first.bottom) / 2 / page.height;
             const bool top = middle < HEAD_BAND;
@@ -470,8 +488,15 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
                 continue;
             }
             if (is_stage_text(row.text)) continue;
+            // A speaker's name alone on its line, with the speech right under it.
+            const bool name = is_name_line(row.text);
+            if (!name && r > 0 && is_name_line(rows[r - 1].text) && close(rows[r - 1], row)) continue;
+            if (name && r + 1 < rows.size() && close(row, rows[r + 1]) && !is_name_line(rows[r + 1].text) &&
+                !is_page_number_line(rows[r + 1].text)) {
+                continue;
+            }
             on_page[p].push_back(candidates.size());
-            candidates.push_back({p, std::move(row.lines), top, middle, head_line(row.text, page.recognised)});
+            candidates.push_back({p, row.lines, top, middle, head_line(row.text, page.recognised)});
         }
     }
     std::vector<std::size_t> parent(candidates.size());
