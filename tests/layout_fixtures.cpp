@@ -405,7 +405,7 @@ std::vector<LayoutCase> build_cases() {
 
     // The speaker's name stands alone over the speech, and the same speech ends three pages.
     cases.push_back(
-        {"refrain_under_its_speakers_name_at_the_foot_of_three_pages",
+        {"refrain_under_its_speakers_name_at_the_foot",
          {typeset({"", {"ACT ONE", "SCENE 1", "POLONIUS", "My lord, the queen would speak with you, and presently."},
                    "1", {"OPHELIA", "He is gone, my lord, and left us here alone."}}),
           typeset({"", {"POLONIUS", "Will you walk out of the air, my lord, into the hall?"}, "2",
