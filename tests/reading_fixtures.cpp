@@ -55,16 +55,20 @@ std::vector<DrawnPage> teacup_pages(int rotate) {
 // Two columns of 12-point text, 216 points wide, 36 points apart, on the one baseline grid.
 constexpr double SECOND_COLUMN = 324;
 
+// A line written with a leading «>» is a speech's turn-over line, set with a hanging indent.
+constexpr double HANGING_INDENT = 12;
+
 DrawnPage two_columns(const std::vector<std::string>& first, const std::vector<std::string>& second,
                       const std::string& title) {
     DrawnPage page;
     page.texts.push_back(Placed{title, page.width / 2, BODY_TOP, 12, Placed::Align::Centre});
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        if (!first[i].empty()) page.texts.push_back(at(first[i], LEFT, BODY_TOP + PITCH * static_cast<double>(i + 2)));
-    }
-    for (std::size_t i = 0; i < second.size(); ++i) {
-        if (!second[i].empty()) {
-            page.texts.push_back(at(second[i], SECOND_COLUMN, BODY_TOP + PITCH * static_cast<double>(i + 2)));
+    for (const auto& [lines, x] : {std::pair{&first, LEFT}, std::pair{&second, SECOND_COLUMN}}) {
+        for (std::size_t i = 0; i < lines->size(); ++i) {
+            const auto& line = (*lines)[i];
+            if (line.empty()) continue;
+            const bool turn_over = line.front() == '>';
+            page.texts.push_back(at(turn_over ? line.substr(1) : line, x + (turn_over ? HANGING_INDENT : 0),
+                                    BODY_TOP + PITCH * static_cast<double>(i + 2)));
         }
     }
     page.texts.push_back(Placed{"1", page.width / 2, FOOT_Y, 12, Placed::Align::Centre});
@@ -156,6 +160,26 @@ const std::vector<LayoutCase>& reading_cases() {
                   {scene("SCENE 1", {"The tea is ready, my lady, and the cakes are warm upon the table in the hall.",
                                      "Who goes there at this late hour, with a lantern and a dog, and a basket of "
                                      "bread, and a jug of milk for the cat?"}),
+                   scene("SCENE 2", {"I come to see the garden by the light of the moon, and to hear the birds in the "
+                                     "trees.",
+                                     "The birds are asleep, my lady, as you should be."})})}});
+
+        // The same columns with the speeches set with a hanging indent: most lines of a
+        // column start inside its edge.
+        out.push_back(
+            {"two_columns_with_hanging_indents",
+             {two_columns({"SCENE 1", "NURSE: The tea is ready, my", ">lady, and the cakes are", ">warm upon the table in",
+                           ">the hall.", "GUARD: Who goes there at", ">this late hour, with a", ">lantern and a dog, and",
+                           ">a basket of fresh bread, and"},
+                          {">a jug of milk for the cat?", "SCENE 2", "LADY: I come to see the", ">garden by the light of",
+                           ">the moon, and to hear", ">the birds in the trees.", "NURSE: The birds are",
+                           ">asleep, my lady, as you", ">should be."},
+                          "ACT I")},
+             Reading::TextLayer,
+             {act("ACT I",
+                  {scene("SCENE 1", {"The tea is ready, my lady, and the cakes are warm upon the table in the hall.",
+                                     "Who goes there at this late hour, with a lantern and a dog, and a basket of "
+                                     "fresh bread, and a jug of milk for the cat?"}),
                    scene("SCENE 2", {"I come to see the garden by the light of the moon, and to hear the birds in the "
                                      "trees.",
                                      "The birds are asleep, my lady, as you should be."})})}});

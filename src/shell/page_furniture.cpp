@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -28,7 +29,10 @@ constexpr double GUTTER_MAX_CROSSING = 0.1;
 // that the page's text takes.
 constexpr std::size_t COLUMN_MIN_LINES = 5;
 constexpr double COLUMN_MIN_SHARE = 0.3;
-// Most lines of a column start at its left edge, within this share of a line height.
+// A column is text set beside the gutter: it holds at least this share of the lines that
+// stand beside it, or (a short last column) most of its lines start at its left edge, within
+// this share of a line height.
+constexpr double COLUMN_LINE_SHARE = 0.35;
 constexpr double COLUMN_EDGE_TOLERANCE = 0.5;
 constexpr double COLUMN_EDGE_SHARE = 0.5;
 // A column's last line that stops this share of its width short of its right edge ends its
@@ -204,25 +208,34 @@ std::optional<Gutter> find_gutter(const PageLayout& page) {
         }
         x = end + 1;
     }
-    // Both sides are columns of text: enough lines, most of them starting at the column's edge.
-    auto column_holds_text = [&](bool right_side) {
-        std::vector<double> starts;
-        for (const auto* line : lines) {
+    // Both sides are columns of text. A column is found by its gutter, not by where its lines
+    // start: speeches with a hanging indent start most lines inside the column's edge. So a
+    // side holds a fair share of the lines beside the gutter, or is a short column whose lines
+    // start at one edge; a few indented verse lines or directions beside the page's own text
+    // are neither.
+    std::array<std::vector<double>, 2> starts;
+    for (const auto* line : lines) {
+        for (const bool right_side : {false, true}) {
             for (const auto& w : line->words) {
                 const bool on_right = w.left >= best->right;
                 const bool on_left = w.right <= best->left;
                 if ((right_side && on_right) || (!right_side && on_left)) {
-                    starts.push_back(w.left);
+                    starts[right_side ? 1 : 0].push_back(w.left);
                     break;
                 }
             }
         }
-        if (starts.size() < COLUMN_MIN_LINES) return false;
-        const double edge = *std::min_element(starts.begin(), starts.end());
-        const auto at_edge = std::count_if(starts.begin(), starts.end(), [&](double x) {
+    }
+    const auto beside = starts[0].size() + starts[1].size();
+    auto column_holds_text = [&](bool right_side) {
+        const auto& side = starts[right_side ? 1 : 0];
+        if (side.size() < COLUMN_MIN_LINES) return false;
+        if (static_cast<double>(side.size()) >= COLUMN_LINE_SHARE * static_cast<double>(beside)) return true;
+        const double edge = *std::min_element(side.begin(), side.end());
+        const auto at_edge = std::count_if(side.begin(), side.end(), [&](double x) {
             return x - edge <= COLUMN_EDGE_TOLERANCE * height;
         });
-        return static_cast<double>(at_edge) >= COLUMN_EDGE_SHARE * static_cast<double>(starts.size());
+        return static_cast<double>(at_edge) >= COLUMN_EDGE_SHARE * static_cast<double>(side.size());
     };
     if (!column_holds_text(false) || !column_holds_text(true)) return std::nullopt;
     return best;
