@@ -295,6 +295,38 @@ std::vector<LayoutCase> build_cases() {
           act("ACT TWO", {scene("Scene 2", {"The second act stands on a page of its own, and so it goes on."})}),
           act("ACT THREE", {scene("Scene 3", {"The third act ends the play, and the curtain falls upon us all."})})}});
 
+    // Short scenes close together on a page, numbered again in each act: three headings that
+    // come back later, with a speech or a direction between them, are no contents page. (A speaker's name
+    // followed by a full stop stays in the cue: the classifier takes no such name.)
+    cases.push_back(
+        {"short_scenes_close_together",
+         {typeset({"",
+                   {"ACT I", "SCENE 1", "BORIS. The lamp needs oil and the stove needs wood.", "",
+                    "CLARA. Ask your brother, he was there.", "SCENE 2", "BORIS. Stop.", "SCENE 3",
+                    "(Morning. The same room.)", "SCENE 4", "CLARA. Go home, and take the lamp with you."},
+                   "1"}),
+          typeset({"",
+                   {"ACT II", "SCENE 1", "BORIS. The train was late again this morning.", "SCENE 2",
+                    "CLARA. Go home.", "SCENE 3", "BORIS. Tomorrow we shall know everything."},
+                   "2"}),
+          typeset({"",
+                   {"ACT III", "SCENE 1", "CLARA. We sold the orchard in the spring.", "SCENE 2",
+                    "BORIS. Listen, the clock has stopped.", "SCENE 3", "CLARA. Then we must wind it.", "SCENE 4",
+                    "BORIS. There is no key."},
+                   "3"})},
+         Reading::TextLayerAndScan,
+         {act("ACT I", {scene("SCENE 1", {"BORIS. The lamp needs oil and the stove needs wood.",
+                                          "CLARA. Ask your brother, he was there."}),
+                        scene("SCENE 2", {"BORIS. Stop."}), scene("SCENE 3", {}),
+                        scene("SCENE 4", {"CLARA. Go home, and take the lamp with you."})}),
+          act("ACT II", {scene("SCENE 1", {"BORIS. The train was late again this morning."}),
+                         scene("SCENE 2", {"CLARA. Go home."}),
+                         scene("SCENE 3", {"BORIS. Tomorrow we shall know everything."})}),
+          act("ACT III", {scene("SCENE 1", {"CLARA. We sold the orchard in the spring."}),
+                          scene("SCENE 2", {"BORIS. Listen, the clock has stopped."}),
+                          scene("SCENE 3", {"CLARA. Then we must wind it."}),
+                          scene("SCENE 4", {"BORIS. There is no key."})})}});
+
     // The first speech of three pages differs only by the act's number.
     cases.push_back(
         {"speeches_differing_by_a_number",

@@ -263,7 +263,7 @@ bool is_leader_dot(char32_t c) { return c == U'.' || c == 0x00B7 || c == 0x2024 
 
 // On a recognised page the recogniser may read a leader as dots and then letters («Scene 1...
 // ee eee eee») and lose the page number: a title, a run of three dots or more, then short
-// scraps only.
+// scraps only (letters and the leader's dots: «0... ee»).
 std::optional<NumberedEntry> entry_with_misread_leader(std::string_view s) {
     std::size_t pos = 0;
     while (pos < s.size()) {
@@ -283,7 +283,13 @@ std::optional<NumberedEntry> entry_with_misread_leader(std::string_view s) {
     }
     if (title.empty() || dots < 3) return std::nullopt;
     for (const auto word : words_of(s.substr(after))) {
-        if (word.size() > 3) return std::nullopt;
+        std::size_t letters = 0;
+        for (std::size_t at = 0; at < word.size();) {
+            const auto d = text::decode_at(word, at);
+            if (!is_leader_dot(d.value)) ++letters;
+            at += d.length;
+        }
+        if (letters > 3) return std::nullopt;
     }
     return NumberedEntry{title, true};
 }
@@ -557,8 +563,8 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
     erase_marked(pages, drops);
 }
 
-// The entries of a contents page: rows ending in page numbers, and headings that the play
-// prints again later. A run of rows made mostly of them, at least three, is the contents, and
+// The entries of a contents page: rows ending in page numbers, and a list of headings that
+// the play prints again later. A run of rows made mostly of them, at least three, is the contents, and
 // its rows go; what the page prints above or below it stays, and so does every heading of
 // the play itself, later in the document.
 void drop_contents_entries(std::vector<PageLayout>& pages) {
@@ -574,13 +580,24 @@ void drop_contents_entries(std::vector<PageLayout>& pages) {
     for (std::size_t p = 0; p < pages.size(); ++p) {
         const auto rows = rows_of(pages[p]);
         std::vector<bool> entry(rows.size(), false);
-        std::size_t entries = 0;
+        std::vector<bool> listed_heading(rows.size(), false);
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const auto numbered = numbered_entry(rows[r].text, rows[r].number_apart, pages[p].recognised);
-            entry[r] = (numbered && (numbered->marked || comes_later(numbered->title, p))) ||
-                       (is_heading(rows[r].text) && comes_later(rows[r].text, p));
-            if (entry[r]) ++entries;
+            entry[r] = numbered && (numbered->marked || comes_later(numbered->title, p));
+            listed_heading[r] = !entry[r] && is_heading(rows[r].text) && comes_later(rows[r].text, p);
         }
+        // A heading without a page number is an entry only in a list of entries with nothing
+        // between them («ACT ONE», «ACT TWO», «ACT THREE» on a title page): a page of the play
+        // sets its speeches and directions between its headings, whatever their form.
+        for (std::size_t r = 0; r < rows.size();) {
+            std::size_t end = r;
+            while (end < rows.size() && (entry[end] || listed_heading[end])) ++end;
+            if (end - r >= CONTENTS_MIN_ENTRIES) {
+                for (std::size_t k = r; k < end; ++k) entry[k] = true;
+            }
+            r = std::max(end, r + 1);
+        }
+        const auto entries = static_cast<std::size_t>(std::count(entry.begin(), entry.end(), true));
         if (entries < CONTENTS_MIN_ENTRIES) continue;
         const auto first = static_cast<std::size_t>(std::find(entry.begin(), entry.end(), true) - entry.begin());
         const auto last = rows.size() - 1 - static_cast<std::size_t>(std::find(entry.rbegin(), entry.rend(), true) - entry.rbegin());
