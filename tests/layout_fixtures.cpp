@@ -280,6 +280,28 @@ std::vector<LayoutCase> build_cases() {
                          std::move(show)});
     }
 
+    // One page to a scene, two scenes to an act: the same «SCENE 2» heads every other page.
+    {
+        std::vector<DrawnPage> pages;
+        std::vector<Section> show;
+        int number = 0;
+        for (const std::string numeral : {"ONE", "TWO", "THREE"}) {
+            std::vector<Section> act_scenes;
+            for (int s = 1; s <= 2; ++s) {
+                const std::string speech = fmt::format("Scene {} of act {} fills this page and no more.", s, numeral);
+                std::vector<std::string> body;
+                if (s == 1) body.push_back("ACT " + numeral);
+                body.push_back(fmt::format("SCENE {}", s));
+                body.push_back((s == 1 ? "NURSE: " : "GUARD: ") + speech);
+                pages.push_back(typeset({"", body, std::to_string(++number)}));
+                act_scenes.push_back(scene(fmt::format("SCENE {}", s), {speech}));
+            }
+            show.push_back(act("ACT " + numeral, std::move(act_scenes)));
+        }
+        cases.push_back({"one_page_scenes_numbered_again_in_each_act", std::move(pages), Reading::TextLayerAndScan,
+                         std::move(show)});
+    }
+
     // The title page names the acts, and each act starts on a page of its own.
     cases.push_back(
         {"title_page_names_the_acts",

@@ -19,7 +19,7 @@ namespace {
 // Running heads and feet sit in the outer eighth of the page, at the same height on every
 // page, give or take a small share of the page, and come back as the same line on at least
 // three pages, each no more than two pages after the one before (a book may head its left and
-// right pages differently).
+// right pages differently); one that reads like a heading, on consecutive pages.
 constexpr double HEAD_BAND = 0.12;
 constexpr double HEAD_POSITION_TOLERANCE = 0.02;
 constexpr std::size_t HEAD_MIN_PAGES = 3;
@@ -512,6 +512,9 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
         for (std::size_t step = 1; step <= HEAD_MAX_STEP && step <= here.page; ++step) {
             for (const auto d : on_page[here.page - step]) {
                 const auto& before = candidates[d];
+                // A heading is a running head only when it heads page after page: the same
+                // «SCENE 2» on every other page heads a scene of one page in each act.
+                if (step > 1 && (before.head.heading || here.head.heading)) continue;
                 if (before.top == here.top && std::abs(before.y - here.y) <= HEAD_POSITION_TOLERANCE &&
                     same_head(before.head, before.page, here.head, here.page)) {
                     union_join(parent, c, d);
