@@ -277,6 +277,18 @@ const std::vector<LayoutCase>& reading_cases() {
                                               "A little self-respect would do us all good, my lady, at four or at "
                                               "twenty."})})}});
 
+        // Compounds printed once, broken at their first hyphen, at a one-letter piece, or
+        // before a capital: every hyphen is the word's own.
+        out.push_back(
+            {"compounds_broken_at_their_first_hyphen",
+             {typeset({"",
+                       {"ACT I", "SCENE 1", "LADY: My mother-", "in-law sent an e-", "mail about the Anglo-",
+                        "Saxon kings, and I read it in a lay-", "by."},
+                       "1"})},
+             Reading::TextLayer,
+             {act("ACT I", {scene("SCENE 1", {"My mother-in-law sent an e-mail about the Anglo-Saxon kings, and I "
+                                              "read it in a lay-by."})})}});
+
         // A speech in Hebrew, set from right to left as the page shows it.
         out.push_back(
             {"right_to_left_speech",

@@ -1,5 +1,7 @@
 #include "shell/page_layout.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -722,10 +724,8 @@ bool ends_in_broken_word(std::string_view s) {
     return text::is_alphabetic(last_char(s.substr(0, at)).first);
 }
 
-bool starts_in_lower_case(std::string_view s) {
-    s = text::trim_start(s);
-    return !s.empty() && text::is_lowercase(text::decode_at(s, 0).value);
-}
+// A capital letter: a letter of a script with small letters that is none of them.
+bool is_capital(char32_t c) { return u_isupper(static_cast<UChar32>(c)) != 0; }
 
 struct OutLine {
     std::string text;
@@ -792,37 +792,104 @@ Vocabulary whole_words(const std::vector<std::vector<OutLine>>& pages) {
     return words;
 }
 
+// The letters of a word, without the punctuation around it.
+std::size_t letter_count(std::string_view w) {
+    std::size_t letters = 0;
+    for (std::size_t at = 0; at < w.size();) {
+        const auto d = text::decode_at(w, at);
+        if (text::is_alphabetic(d.value)) ++letters;
+        at += d.length;
+    }
+    return letters;
+}
+
+bool is_hyphen(char32_t c) { return c == U'-' || c == 0x2010; }
+
+// Whether a word holds a hyphen between two letters, a compound's own. `from_end` reads the
+// word from its end back (the first part of a broken word), else from its start (the rest):
+// «mother-in», «in-law.», but not «servers.--From», where a dash follows the word.
+bool holds_hyphen(std::string_view w, bool from_end) {
+    std::vector<char32_t> chars;
+    for (std::size_t at = 0; at < w.size();) {
+        const auto d = text::decode_at(w, at);
+        chars.push_back(d.value);
+        at += d.length;
+    }
+    if (from_end) std::reverse(chars.begin(), chars.end());
+    std::size_t i = 0;
+    while (i < chars.size() && !text::is_alphabetic(chars[i])) ++i;
+    for (; i < chars.size(); ++i) {
+        if (text::is_alphabetic(chars[i])) continue;
+        if (!is_hyphen(chars[i]) || i + 1 >= chars.size() || !text::is_alphabetic(chars[i + 1])) return false;
+        return true;
+    }
+    return false;
+}
+
 // Whether the hyphen at the end of `first` belongs to the word that `rest` completes, or was
-// added by the typesetter where it broke the word. A soft hyphen is the typesetter's; a word
-// that holds a hyphen already is a compound broken at one of its own (typesetters do not
-// break such words elsewhere); otherwise the document decides: the word printed whole, with
-// or without the hyphen, elsewhere; or both halves printed as words of their own, as the
-// parts of a compound are. In doubt the hyphen goes, as most line-end hyphens are added.
+// added by the typesetter where it broke the word. Only a hyphen the typesetter added may go.
+// A soft hyphen is the typesetter's. Then the document decides: the word printed whole
+// elsewhere, with the hyphen or without («Nar-|row-minded» where «narrow-minded» is printed).
+// Then the word's form: a compound that holds another hyphen before or after the break was
+// broken at one of its own («mother-in-|law», «mother-|in-law»); a capital after the break
+// («Anglo-|Saxon») or a piece shorter than a typesetter leaves (one letter before, two after:
+// «e-|mail», «lay-|by») is the word's own; so is a break between two halves that the document
+// prints as words of their own («self-|respect», «twenty-|four»). Otherwise the hyphen goes,
+// as most line-end hyphens are added.
 bool hyphen_is_the_words_own(std::string_view first, std::string_view rest, const Vocabulary& words) {
     const auto [hyphen, at] = last_char(first);
     if (hyphen == 0x00AD) return false;
     const std::string_view stem = first.substr(0, at);
-    if (stem.find('-') != std::string_view::npos || stem.find("\u2010") != std::string_view::npos) return true;
     const auto head = vocabulary_form(stem);
     const auto tail = vocabulary_form(rest);
-    if (head.empty() || tail.empty()) return false;
     auto printed = [&](const std::string& w) { return words.contains(w); };
-    if (printed(head + tail)) return false;
-    if (printed(head + "-" + tail)) return true;
+    if (!head.empty() && !tail.empty()) {
+        const bool joined = printed(head + tail);
+        const bool hyphenated = printed(head + "-" + tail);
+        if (joined != hyphenated) return hyphenated;
+        if (joined) return false;
+    }
+    if (holds_hyphen(stem, true) || holds_hyphen(rest, false)) return true;
+    if (head.empty() || tail.empty()) return false;
+    const auto rest_start = text::trim_start(rest);
+    if (!rest_start.empty() && is_capital(text::decode_at(rest_start, 0).value)) return true;
+    if (letter_count(stem) <= 1 || letter_count(rest) <= 2) return true;
     // Both halves are words, and the second is no mere ending: «self-respect», «twenty-four».
     return head.size() >= 2 && tail.size() >= 3 && printed(head) && printed(tail);
 }
 
+// A line that goes on with the second half of a compound whose first half ends the line
+// above: it starts in small letters, or with a capitalised word of small letters after it
+// («Anglo-|Saxon») on a line the classifier reads as no heading and no speaker's line.
+bool continues_broken_word(std::string_view s) {
+    s = text::trim_start(s);
+    if (s.empty()) return false;
+    const auto first = text::decode_at(s, 0);
+    if (text::is_lowercase(first.value)) return true;
+    if (!is_capital(first.value)) return false;
+    const auto word = first_word(s);
+    bool small_after = false;
+    for (std::size_t at = first.length; at < word.size();) {
+        const auto d = text::decode_at(word, at);
+        if (is_capital(d.value)) return false;
+        if (text::is_lowercase(d.value)) small_after = true;
+        at += d.length;
+    }
+    if (!small_after) return false;
+    const auto line = classify::classify_line(text::trim(s));
+    return line.kind == classify::LineKind::Dialogue && !classify::speaker_dialogue(text::trim(s));
+}
+
 // Mends a word broken at the end of a line inside a paragraph: the rest of the word moves up
-// to its first part, and the lines stay the page's lines. A line that starts in capitals
-// (a heading, a speaker) is never touched. The hyphen goes only when the typesetter added it.
+// to its first part, and the lines stay the page's lines. A heading or a speaker's line is
+// never touched. The hyphen goes only when the typesetter added it.
 void mend_broken_words(std::vector<std::vector<OutLine>>& pages, const std::vector<bool>& paragraph_ends_page) {
     const auto words = whole_words(pages);
     OutLine* previous = nullptr;
     for (std::size_t p = 0; p < pages.size(); ++p) {
         for (auto& line : pages[p]) {
             if (previous && !line.blank_before && ends_in_broken_word(previous->text) &&
-                starts_in_lower_case(line.text)) {
+                continues_broken_word(line.text)) {
                 std::string_view rest = text::trim_start(line.text);
                 const auto rest_word = first_word(rest);
                 std::string& first = previous->text;
