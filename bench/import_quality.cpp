@@ -201,6 +201,7 @@ ScanTexts read_scan(const std::string& bytes) {
             const auto rows = bitmap->rows(size->width, size->height);
             images.push_back(compact_page_image(rows->data, std::uint32_t(size->width), std::uint32_t(size->height),
                                                 rows->stride));
+            images.back().dots_per_inch = kivo::ocr_render_resolution(page->width(), size->width);
         }
     }
     std::vector<kivo::PageLayout> layouts(images.size());

@@ -74,6 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"negative", -612.0f, 792.0f, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The engine is told the resolution a page was rendered at: its pixels across over its inches.
+TEST(RenderResolution, IsTheRenderWidthOverThePageWidth) {
+    EXPECT_EQ(ocr_render_resolution(612.0f, 1650), 194u);         // letter
+    EXPECT_EQ(ocr_render_resolution(595.2756f, 1650), 200u);      // A4
+    EXPECT_EQ(ocr_render_resolution(792.0f, 1650), 150u);         // letter, landscape
+    EXPECT_EQ(ocr_render_resolution(0.0f, 1650), 0u);             // no size: the engine guesses
+    EXPECT_EQ(ocr_render_resolution(612.0f, 0), 0u);
+}
+
 TEST_F(ImportFile, MissingFileFailsBeforeAnyEvent) {
     const auto path = (folder_ / "absent.pdf").string();
     const auto run = run_import({{"path", path}});

@@ -302,6 +302,30 @@ std::vector<LayoutCase> build_cases() {
                          std::move(show)});
     }
 
+    // One-word speeches under their speakers' names: a scan must read every short line.
+    {
+        const std::vector<std::string> questions = {"Is the tea ready?", "Is it hot?", "Did you warm the pot?",
+                                                    "And the cups?", "Is the gate shut?"};
+        std::vector<DrawnPage> pages;
+        std::vector<Section> scenes;
+        for (int s = 1; s <= 2; ++s) {
+            std::vector<std::string> body;
+            if (s == 1) body.push_back("ACT I");
+            body.push_back(fmt::format("SCENE {}", s));
+            std::vector<std::string> cues;
+            for (const auto& question : questions) {
+                for (const auto& [name, speech] : {std::pair{"NURSE", question}, std::pair{"GUARD", std::string("Yes.")}}) {
+                    body.insert(body.end(), {"", name, speech});
+                    cues.push_back(speech);
+                }
+            }
+            pages.push_back(typeset({"", body, std::to_string(s)}));
+            scenes.push_back(scene(fmt::format("SCENE {}", s), std::move(cues)));
+        }
+        cases.push_back({"one_word_speeches_under_their_speakers", std::move(pages), Reading::TextLayerAndScan,
+                         {act("ACT I", std::move(scenes))}});
+    }
+
     // The title page names the acts, and each act starts on a page of its own.
     cases.push_back(
         {"title_page_names_the_acts",

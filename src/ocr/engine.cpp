@@ -162,6 +162,9 @@ static std::expected<RecognisedPage, std::string> recognize(const PageImage& ima
     const int width = static_cast<int>(image.width);
     api.SetImage(pixels->data, width, static_cast<int>(image.height), pixels->bytes_per_pixel,
                  width * pixels->bytes_per_pixel);
+    // Told the resolution, the engine sizes its expectations of the letters by it; left to
+    // guess from the page, it may take a short word alone on its line for noise.
+    if (image.dots_per_inch > 0) api.SetSourceResolution(static_cast<int>(image.dots_per_inch));
     if (api.Recognize(nullptr) != 0) {
         api.Clear();
         return std::unexpected(std::string("OCR failed: Tesseract could not recognise the page"));

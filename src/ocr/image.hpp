@@ -36,6 +36,8 @@ struct PageImage {
     std::uint32_t height = 0;
     PixelLayout layout = PixelLayout::rgba8;
     std::vector<std::uint8_t> pixels;
+    // The resolution the page was rendered at; 0 when unknown, and the engine guesses it.
+    std::uint32_t dots_per_inch = 0;
 };
 
 // The standard conversion: alpha dropped, 16-bit and float channels scaled to 8 bits,

@@ -54,6 +54,8 @@ struct RenderSize {
     bool operator==(const RenderSize&) const = default;
 };
 std::optional<RenderSize> ocr_render_size(float width_points, float height_points);
+// The dots per inch of a page `width_points` wide rendered `width_pixels` wide (0 for no size).
+std::uint32_t ocr_render_resolution(float width_points, std::int32_t width_pixels);
 
 // Synchronous: runs on the calling thread to the end. Fails with the message the operator
 // sees; a broken invariant (the random source failing) throws.

@@ -78,7 +78,9 @@ std::expected<ocr::PageImage, std::string> render_turned(const ocr::pdfium::Docu
     auto rows = bitmap->rows(size->width, size->height);
     if (!rows) return std::unexpected(fmt::format("Failed to read rendered page {}: {}", number, rows.error()));
     try {
-        return ocr::compact_page_image(rows->data, width, height, rows->stride);
+        auto image = ocr::compact_page_image(rows->data, width, height, rows->stride);
+        image.dots_per_inch = ocr_render_resolution(w, size->width);
+        return image;
     } catch (const std::bad_alloc&) {
         return std::unexpected(fmt::format("Failed to render page {}: not enough memory for an image of {}x{} pixels",
                                            number, width, height));
@@ -331,6 +333,11 @@ bool text_layer_usable(const std::vector<PageLayout>& pages) {
         sampled.push_back(page_plain_text(pages[i]));
     }
     return text_layer_usable(sampled);
+}
+
+std::uint32_t ocr_render_resolution(float width_points, std::int32_t width_pixels) {
+    if (!(width_points > 0) || width_pixels <= 0) return 0;
+    return static_cast<std::uint32_t>(std::lround(static_cast<float>(width_pixels) * 72.0f / width_points));
 }
 
 std::optional<RenderSize> ocr_render_size(float width_points, float height_points) {
