@@ -183,6 +183,26 @@ INSTANTIATE_TEST_SUITE_P(
                       SpacingCase{"capital_numeral_after_small_letters", "ActI", "ActI"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A lone «I» at a page's edge is the play's own word unless the pages close by number
+// themselves in roman numerals in sequence with it.
+INSTANTIATE_TEST_SUITE_P(
+    LoneNumerals, ScriptPageTexts,
+    ::testing::Values(
+        LayoutCase{"spoken_i_under_arabic_page_numbers",
+                   {page({line("GUARD", 100), line("Who broke it?", 115), line("I...", 740), number("1", 780)}),
+                    page({line("I \u2014", 40), line("Then you did.", 100), number("2", 780)}),
+                    page({line("NURSE", 100), line("Say it again.", 115), line("I.", 740), number("3", 780)})},
+                   {"GUARD\nWho broke it?\n\nI...", "I \u2014\n\nThen you did.", "NURSE\nSay it again.\n\nI."}},
+        LayoutCase{"spoken_i_alone",
+                   {page({line("GUARD", 100), line("Who broke it?", 115), line("I", 780)})},
+                   {"GUARD\nWho broke it?\n\nI"}},
+        LayoutCase{"roman_page_numbers_in_sequence",
+                   {page({line("GUARD", 100), line("Who broke it?", 115), number("i", 780)}),
+                    page({line("NURSE", 100), line("Then you did.", 115), number("ii", 780)}),
+                    page({line("GUARD", 100), line("I.", 115), number("iii", 780)})},
+                   {"GUARD\nWho broke it?", "NURSE\nThen you did.", "GUARD\nI."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A word broken at the end of a line: the hyphen goes only when the typesetter added it.
 INSTANTIATE_TEST_SUITE_P(
     BrokenWords, ScriptPageTexts,

@@ -26,6 +26,8 @@ constexpr double HEAD_BAND = 0.12;
 constexpr double HEAD_POSITION_TOLERANCE = 0.02;
 constexpr std::size_t HEAD_MIN_PAGES = 3;
 constexpr std::size_t HEAD_MAX_STEP = 2;
+// A page numbered in roman numerals has another so numbered within this many pages of it.
+constexpr std::size_t ROMAN_SEQUENCE_REACH = 3;
 // A speech's first line stands within this many line pitches of its speaker's name.
 constexpr double SPEECH_LINE_DISTANCE = 1.5;
 // Two lines further apart than this many body line pitches stand in two paragraphs.
@@ -86,12 +88,8 @@ bool all_ascii_digits(std::string_view w) {
     return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A roman numeral written in canonical form, all capitals or all small letters.
-bool is_roman_numeral(std::string_view w) {
-    if (w.empty() || w.size() > 15) return false;
-    const bool upper = std::all_of(w.begin(), w.end(), [](char c) { return std::string_view("IVXLCDM").find(c) != std::string_view::npos; });
-    const bool lower = std::all_of(w.begin(), w.end(), [](char c) { return std::string_view("ivxlcdm").find(c) != std::string_view::npos; });
-    if (!upper && !lower) return false;
+// The value of a roman numeral in capitals or small letters, read by the subtractive rule.
+int roman_value(std::string_view w) {
     auto value_of = [](char c) {
         switch (ascii_lower(c)) {
             case 'i': return 1;
@@ -109,6 +107,16 @@ bool is_roman_numeral(std::string_view w) {
         if (i + 1 < w.size() && v < value_of(w[i + 1])) value -= v;
         else value += v;
     }
+    return value;
+}
+
+// A roman numeral written in canonical form, all capitals or all small letters.
+bool is_roman_numeral(std::string_view w) {
+    if (w.empty() || w.size() > 15) return false;
+    const bool upper = std::all_of(w.begin(), w.end(), [](char c) { return std::string_view("IVXLCDM").find(c) != std::string_view::npos; });
+    const bool lower = std::all_of(w.begin(), w.end(), [](char c) { return std::string_view("ivxlcdm").find(c) != std::string_view::npos; });
+    if (!upper && !lower) return false;
+    int value = roman_value(w);
     if (value <= 0 || value >= 4000) return false;
     static constexpr std::array<std::pair<int, std::string_view>, 13> steps{{{1000, "m"}, {900, "cm"}, {500, "d"},
                                                                              {400, "cd"}, {100, "c"}, {90, "xc"},
@@ -150,6 +158,15 @@ std::string_view strip_number_dress(std::string_view s) {
 bool is_page_word(std::string_view w) {
     const auto lower = lower_ascii(w);
     return lower == "page" || lower == "p." || lower == "p" || lower == "pg." || lower == "pg" || lower == "pp.";
+}
+
+// The number of a page-number line that is a roman numeral («iv», «– XII –», «Page iv of x»).
+std::optional<int> roman_page_number(std::string_view text_line) {
+    if (!is_page_number_line(text_line)) return std::nullopt;
+    const auto words = words_of(strip_number_dress(text_line));
+    const std::size_t at = !words.empty() && is_page_word(words.front()) ? 1 : 0;
+    if (at >= words.size() || !is_roman_numeral(words[at])) return std::nullopt;
+    return roman_value(words[at]);
 }
 
 bool is_heading(std::string_view text) { return classify::heading_kind(text).has_value(); }
@@ -465,8 +482,16 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
         double y;  // as a share of the page height
         HeadLine head;
     };
+    // A roman numeral alone on its line may be the play's own «I» («I.», «I —»): it is a page
+    // number only when the numbers of pages close by follow it in sequence.
+    struct RomanNumber {
+        std::size_t page;
+        std::vector<std::size_t> lines;
+        int value;
+    };
     const double pitch = body_line_pitch(pages);
     Drops outer(pages);  // page numbers and running heads, wherever they stand in the band
+    std::vector<RomanNumber> romans;
     std::vector<Candidate> candidates;
     std::vector<std::vector<std::size_t>> on_page(pages.size());
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -487,12 +512,21 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
             if (!top && middle <= 1 - HEAD_BAND) continue;
             bool numbers_only = true;
             for (const auto i : row.lines) {
-                if (is_page_number_line(page.lines[i].text)) outer.marks[p][i] = true;
-                else numbers_only = false;
+                if (!is_page_number_line(page.lines[i].text)) {
+                    numbers_only = false;
+                } else if (const auto roman = roman_page_number(page.lines[i].text)) {
+                    romans.push_back({p, {i}, *roman});
+                } else {
+                    outer.marks[p][i] = true;
+                }
             }
             if (numbers_only) continue;
             if (is_page_number_line(row.text)) {
-                for (const auto i : row.lines) outer.marks[p][i] = true;
+                if (const auto roman = roman_page_number(row.text)) {
+                    romans.push_back({p, row.lines, *roman});
+                } else {
+                    for (const auto i : row.lines) outer.marks[p][i] = true;
+                }
                 continue;
             }
             if (is_stage_text(row.text)) continue;
@@ -506,6 +540,17 @@ void drop_running_heads(std::vector<PageLayout>& pages) {
             on_page[p].push_back(candidates.size());
             candidates.push_back({p, row.lines, top, middle, head_line(row.text, page.recognised)});
         }
+    }
+    for (const auto& here : romans) {
+        const bool in_sequence = std::any_of(romans.begin(), romans.end(), [&](const RomanNumber& other) {
+            const auto pages_apart = static_cast<long>(other.page) - static_cast<long>(here.page);
+            if (pages_apart == 0 || std::abs(pages_apart) > static_cast<long>(ROMAN_SEQUENCE_REACH)) return false;
+            // One page to a page, or two on a sheet of two pages.
+            const long apart = other.value - here.value;
+            return apart == pages_apart || apart == 2 * pages_apart;
+        });
+        if (!in_sequence) continue;
+        for (const auto i : here.lines) outer.marks[here.page][i] = true;
     }
     std::vector<std::size_t> parent(candidates.size());
     for (std::size_t c = 0; c < candidates.size(); ++c) parent[c] = c;
