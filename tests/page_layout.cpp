@@ -183,6 +183,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SpacingCase{"capital_numeral_after_small_letters", "ActI", "ActI"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+PageLayout recognised_page(std::vector<PageLine> lines) { return PageLayout{612, 792, std::move(lines), true}; }
+
+// A heading's roman numeral as a recogniser reads its strokes, mended on recognised pages only.
+INSTANTIATE_TEST_SUITE_P(
+    MisreadNumerals, ScriptPageTexts,
+    ::testing::Values(
+        LayoutCase{"small_l_for_a_stroke",
+                   {recognised_page({line("ACT Il", 100), line("Scene lII.", 115), line("NURSE: Ill met.", 130)})},
+                   {"ACT II\nScene III.\nNURSE: Ill met."}},
+        LayoutCase{"forty_in_small_letters_stays", {recognised_page({line("Act xl", 100)})}, {"Act xl"}},
+        LayoutCase{"arabic_number_stays", {recognised_page({line("ACT 1", 100)})}, {"ACT 1"}},
+        LayoutCase{"text_layer_prints_what_it_prints", {page({line("ACT Il", 100)})}, {"ACT Il"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A lone «I» at a page's edge is the play's own word unless the pages close by number
 // themselves in roman numerals in sequence with it.
 INSTANTIATE_TEST_SUITE_P(

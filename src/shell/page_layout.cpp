@@ -772,6 +772,28 @@ bool ends_in_broken_word(std::string_view s) {
 // A capital letter: a letter of a script with small letters that is none of them.
 bool is_capital(char32_t c) { return u_isupper(static_cast<UChar32>(c)) != 0; }
 
+// An act or scene heading as a recogniser may read its roman numeral, with a small l, a 1 or a
+// bar for a stroke («ACT Il», «Scene lII.»), mended to the numeral printed. Any other line is
+// answered as it is.
+std::string heading_numeral_mended(std::string_view line) {
+    const auto words = words_of(text::trim(line));
+    if (words.size() != 2) return std::string(line);
+    const auto word = lower_ascii(words[0]);
+    if (word != "act" && word != "scene") return std::string(line);
+    auto numeral = words[1];
+    const bool stop = numeral.size() > 1 && numeral.back() == '.';
+    if (stop) numeral.remove_suffix(1);
+    const bool misread = std::any_of(numeral.begin(), numeral.end(), [](char c) { return c == 'l' || c == '|'; });
+    if (!misread || !is_misread_numeral(numeral)) return std::string(line);
+    std::string mended(numeral);
+    for (auto& c : mended) {
+        if (c == 'l' || c == '1' || c == '|' || c == '!') c = 'I';
+    }
+    // Read as strokes in capitals, the numeral must be one: «xl» (forty) stays as it is.
+    if (!is_roman_numeral(mended)) return std::string(line);
+    return std::string(words[0]) + " " + mended + (stop ? "." : "");
+}
+
 struct OutLine {
     std::string text;
     bool blank_before = false;
@@ -1009,7 +1031,9 @@ std::vector<std::string> script_page_texts(std::vector<PageLayout> pages) {
                 blank = lines[i].starts_paragraph ||
                         (!lines[i].opens_column && (d <= 0 || (pitch > 0 && d > pitch * PARAGRAPH_GAP)));
             }
-            out[p].push_back(OutLine{heading_spaced(lines[i].text), blank});
+            auto line = heading_spaced(lines[i].text);
+            if (pages[p].recognised) line = heading_numeral_mended(line);
+            out[p].push_back(OutLine{std::move(line), blank});
         }
         if (!lines.empty() && right_margin > left_margin) {
             const auto& last = lines.back();
