@@ -43,6 +43,7 @@
 #include "show/schema.hpp"
 #include "show/show_json.hpp"
 #include "show/writer.hpp"
+#include "timing.hpp"
 
 namespace {
 
@@ -97,38 +98,7 @@ kivo::Show make_show(std::size_t cues) {
     return show;
 }
 
-struct Took {
-    double wall = 0;  // seconds
-    double cpu = 0;   // seconds of this thread
-};
-
-double thread_cpu_seconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-Took time_once(const std::function<void()>& body) {
-    const double cpu_start = thread_cpu_seconds();
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    return {wall.count(), thread_cpu_seconds() - cpu_start};
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// One measured step: its times in every run, and its ratio to the reference of the same run.
-struct Step {
-    const char* name;
-    std::function<void()> body;
-    std::vector<Took> runs{};
-    std::vector<double> wall_ratio{}, cpu_ratio{};
-};
+using namespace kivo::bench;
 
 // simdjson's document of the text, from a parser made for it; fails loudly on text it refuses.
 void simdjson_parse(const simdjson::padded_string& text) {
@@ -136,12 +106,6 @@ void simdjson_parse(const simdjson::padded_string& text) {
     simdjson::dom::element document;
     if (const auto error = parser.parse(text).get(document); error)
         die(fmt::format("simdjson refused the show file: {}", simdjson::error_message(error)));
-}
-
-std::string load_average() {
-    double load[3] = {};
-    if (::getloadavg(load, 3) != 3) return "?";
-    return fmt::format("{:.2f} {:.2f} {:.2f}", load[0], load[1], load[2]);
 }
 
 }  // namespace

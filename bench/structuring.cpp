@@ -20,6 +20,7 @@
 
 #include "platform/text/text.hpp"
 #include "show/parse.hpp"
+#include "timing.hpp"
 
 namespace {
 
@@ -86,43 +87,7 @@ std::string synthetic_script(std::size_t bytes) {
     return text;
 }
 
-struct Took {
-    double wall = 0;  // seconds
-    double cpu = 0;   // seconds of this thread
-};
-
-double thread_cpu_seconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-Took time_once(const std::function<void()>& body) {
-    const double cpu_start = thread_cpu_seconds();
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    return {wall.count(), thread_cpu_seconds() - cpu_start};
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::string load_average() {
-    double load[3] = {};
-    if (::getloadavg(load, 3) != 3) return "?";
-    return fmt::format("{:.2f} {:.2f} {:.2f}", load[0], load[1], load[2]);
-}
-
-struct Step {
-    const char* name;
-    std::function<void()> body;
-    std::vector<Took> runs{};
-    std::vector<double> wall_ratio{}, cpu_ratio{};  // to the plain pass of the same round
-};
+using namespace kivo::bench;
 
 std::size_t count_cues(const std::vector<kivo::Section>& sections) {
     std::size_t cues = 0;
