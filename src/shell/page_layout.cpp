@@ -84,6 +84,23 @@ std::pair<char32_t, std::size_t> last_char(std::string_view s) {
     return {text::decode_at(s, pos).value, pos};
 }
 
+// Where a word's letters and digits begin and end, without the punctuation around them.
+std::pair<std::size_t, std::size_t> core_bounds(std::string_view word) {
+    std::size_t begin = 0;
+    std::size_t end = word.size();
+    while (begin < end) {
+        const auto d = text::decode_at(word, begin);
+        if (text::is_alphanumeric(d.value)) break;
+        begin += d.length;
+    }
+    while (end > begin) {
+        const auto [c, at] = last_char(word.substr(0, end));
+        if (text::is_alphanumeric(c)) break;
+        end = at;
+    }
+    return {begin, end};
+}
+
 bool all_ascii_digits(std::string_view w) {
     return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -209,18 +226,7 @@ HeadLine head_line(std::string_view line, bool recognised) {
     for (std::size_t w = 0; w < words.size(); ++w) {
         const auto word = words[w];
         if (!head.shape.empty()) head.shape.push_back(' ');
-        std::size_t begin = 0;
-        std::size_t end = word.size();
-        while (begin < end) {
-            const auto d = text::decode_at(word, begin);
-            if (text::is_alphanumeric(d.value)) break;
-            begin += d.length;
-        }
-        while (end > begin) {
-            const auto [c, at] = last_char(word.substr(0, end));
-            if (text::is_alphanumeric(c)) break;
-            end = at;
-        }
+        const auto [begin, end] = core_bounds(word);
         const auto core = word.substr(begin, end - begin);
         head.shape += word.substr(0, begin);
         const bool after_page_word = w > 0 && is_page_word(words[w - 1]);
@@ -814,18 +820,7 @@ std::string_view first_word(std::string_view s) {
 // A word as the document's vocabulary holds it: in small letters, without the punctuation
 // around it.
 std::string vocabulary_form(std::string_view word) {
-    std::size_t begin = 0;
-    std::size_t end = word.size();
-    while (begin < end) {
-        const auto d = text::decode_at(word, begin);
-        if (text::is_alphanumeric(d.value)) break;
-        begin += d.length;
-    }
-    while (end > begin) {
-        const auto [c, at] = last_char(word.substr(0, end));
-        if (text::is_alphanumeric(c)) break;
-        end = at;
-    }
+    const auto [begin, end] = core_bounds(word);
     return lower_ascii(word.substr(begin, end - begin));
 }
 
