@@ -161,9 +161,7 @@ Figure in_child(const std::vector<std::string>& args) {
     return f;
 }
 
-Figure shell(const std::string& command) {
-    return in_child({"/bin/sh", "-c", command});
-}
+Figure shell(const std::string& command) { return in_child({"/bin/sh", "-c", command}); }
 
 std::vector<kivo::fixtures::PageLines> play(int pages) {
     std::vector<kivo::fixtures::PageLines> out;
@@ -258,9 +256,10 @@ fs::path scan(const fs::path& folder, int pages) {
 // pdftoppm renders every page, then one tesseract per page, as many at once as there are
 // cores, each on one thread; the text lands beside each page image.
 std::string by_hand(const fs::path& pdf, const fs::path& pages, const std::string& size, unsigned cores) {
-    return fmt::format("pdftoppm {} '{}' '{}/p' && ls '{}'/p-*.ppm | OMP_THREAD_LIMIT=1 xargs -P {} -I{{}} "
-                       "tesseract {{}} {{}} 2>/dev/null",
-                       size, pdf.string(), pages.string(), pages.string(), cores);
+    return fmt::format(
+        "pdftoppm {} '{}' '{}/p' && ls '{}'/p-*.ppm | OMP_THREAD_LIMIT=1 xargs -P {} -I{{}} "
+        "tesseract {{}} {{}} 2>/dev/null",
+        size, pdf.string(), pages.string(), pages.string(), cores);
 }
 
 std::size_t text_bytes_in(const fs::path& folder) {
@@ -312,14 +311,15 @@ int main(int argc, char** argv) {
     fmt::print("  import / text_list {:.2f} (CPU {:.2f}); import / extraction {:.2f} (aim <= 1.2; CPU {:.2f})\n",
                import_text.wall / word_list.wall, import_text.cpu / word_list.cpu, import_text.wall / extraction.wall,
                import_text.cpu / extraction.cpu);
-    fmt::print("  pdftotext {:.3f} s wall, {:.2f} s CPU, less its start-up on one page {:.3f} s wall, {:.2f} s CPU "
-               "(load {:.1f}): import / pdftotext {:.2f}\n",
-               all.wall, all.cpu, one.wall, one.cpu, all.load, import_text.wall / (all.wall - one.wall));
+    fmt::print(
+        "  pdftotext {:.3f} s wall, {:.2f} s CPU, less its start-up on one page {:.3f} s wall, {:.2f} s CPU "
+        "(load {:.1f}): import / pdftotext {:.2f}\n",
+        all.wall, all.cpu, one.wall, one.cpu, all.load, import_text.wall / (all.wall - one.wall));
 
     // 2. OCR, warm against warm.
     const auto scan24 = scan(folder, 24);
     const auto scan_bytes = read_file(scan24);
-    import_or_die(scan_bytes, "OCR");       // PDFium written and loaded, an engine on every pool thread
+    import_or_die(scan_bytes, "OCR");                  // PDFium written and loaded, an engine on every pool thread
     sequential_reference(read_file(scan(folder, 1)));  // and one on this thread
     std::vector<Figure> warm_imports, warm_sequential;
     for (int r = 0; r < rounds; ++r) {
@@ -332,9 +332,10 @@ int main(int argc, char** argv) {
     fmt::print("OCR, 24 pages, warm (this process, engines built):\n");
     fmt::print("  kivo import              {}\n", show(warm_import));
     fmt::print("  one sequential engine    {}\n", show(warm_reference));
-    fmt::print("  speed-up {:.2f} on {} cores = {:.2f} x cores (aim >= 0.75); {:.1f} cores were free of other work "
-               "during the import: {:.2f} x the free cores\n",
-               speedup, cores, speedup / cores, warm_import.free_cores(), speedup / warm_import.free_cores());
+    fmt::print(
+        "  speed-up {:.2f} on {} cores = {:.2f} x cores (aim >= 0.75); {:.1f} cores were free of other work "
+        "during the import: {:.2f} x the free cores\n",
+        speedup, cores, speedup / cores, warm_import.free_cores(), speedup / warm_import.free_cores());
 
     // 3. OCR, cold against cold.
     const std::string plain_size = "-r 150";
@@ -365,10 +366,11 @@ int main(int argc, char** argv) {
     fmt::print("OCR, 24 pages, cold (a fresh process each):\n");
     fmt::print("  kivo import              {}\n", show(cold_import));
     const double cold_speedup = cold_reference.wall / cold_import.wall;
-    fmt::print("  one sequential engine    {}: speed-up {:.2f} = {:.2f} x cores = {:.2f} x the {:.1f} cores free "
-               "during the import\n",
-               show(cold_reference), cold_speedup, cold_speedup / cores, cold_speedup / cold_import.free_cores(),
-               cold_import.free_cores());
+    fmt::print(
+        "  one sequential engine    {}: speed-up {:.2f} = {:.2f} x cores = {:.2f} x the {:.1f} cores free "
+        "during the import\n",
+        show(cold_reference), cold_speedup, cold_speedup / cores, cold_speedup / cold_import.free_cores(),
+        cold_import.free_cores());
     fmt::print("  by hand, pdftoppm {} + tesseract per page, xargs -P {}, OMP_THREAD_LIMIT=1:\n", plain_size, cores);
     fmt::print("                           {}: by hand / import {:.2f} (aim >= 1.3)\n", show(by_hand_plain),
                by_hand_plain.wall / cold_import.wall);

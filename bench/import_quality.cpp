@@ -66,8 +66,8 @@ std::string run_output(const std::string& command) {
 kivo::Show show_of_text(const std::string& text, const std::string& title) {
     auto sections = kivo::parse_script_text(text, kivo::TextParseConfig{});
     for (auto& section : sections) {
-        section = kivo::clean_section(std::move(section), kivo::CleanOptions{.drop_empty_sections = false,
-                                                                               .drop_noise_cues = true});
+        section = kivo::clean_section(std::move(section),
+                                      kivo::CleanOptions{.drop_empty_sections = false, .drop_noise_cues = true});
     }
     return kivo::Show{title, "Imported via OCR from " + title, std::move(sections)};
 }
@@ -106,8 +106,13 @@ nlohmann::json audit(const fs::path& plays, const fs::path& work, const std::str
 
 // Words as measure.py counts them: lower case, one apostrophe, dashes and underscores split.
 std::vector<std::string> words_of(std::string s) {
-    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {"\u2019", "'"}, {"\u2018", "'"}, {"`", "'"}, {"\u2013", " "}, {"\u2014", " "}, {"-", " "}, {"_", " "}}) {
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{{"\u2019", "'"},
+                                                                                   {"\u2018", "'"},
+                                                                                   {"`", "'"},
+                                                                                   {"\u2013", " "},
+                                                                                   {"\u2014", " "},
+                                                                                   {"-", " "},
+                                                                                   {"_", " "}}) {
         for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, from.size(), to);
     }
     for (auto& c : s) {
@@ -150,8 +155,8 @@ std::vector<std::string> reference_words(const nlohmann::json& play) {
 }
 
 struct WordScore {
-    double accuracy;      // share of the reference's words read, as a multiset
-    std::size_t glued;    // words that are two reference words run together
+    double accuracy;    // share of the reference's words read, as a multiset
+    std::size_t glued;  // words that are two reference words run together
 };
 
 WordScore score_words(const std::vector<std::string>& reference, const std::string& text) {
@@ -199,8 +204,8 @@ ScanTexts read_scan(const std::string& bytes) {
             bitmap->fill(0, 0, size->width, size->height, 0xFFFFFFFF);
             page->render(*bitmap, size->width, size->height, 0x11);
             const auto rows = bitmap->rows(size->width, size->height);
-            images.push_back(compact_page_image(rows->data, std::uint32_t(size->width), std::uint32_t(size->height),
-                                                rows->stride));
+            images.push_back(
+                compact_page_image(rows->data, std::uint32_t(size->width), std::uint32_t(size->height), rows->stride));
             images.back().dots_per_inch = kivo::ocr_render_resolution(page->width(), size->width);
         }
     }
@@ -225,9 +230,15 @@ ScanTexts read_scan(const std::string& bytes) {
                 layout.height = page->height;
                 layout.recognised = true;
                 for (auto& line : page->lines) {
-                    layout.lines.push_back({std::move(line.text), double(line.left), double(line.top),
-                                            double(line.right), double(line.bottom), double(line.baseline),
-                                            line.starts_paragraph, false, {}});
+                    layout.lines.push_back({std::move(line.text),
+                                            double(line.left),
+                                            double(line.top),
+                                            double(line.right),
+                                            double(line.bottom),
+                                            double(line.baseline),
+                                            line.starts_paragraph,
+                                            false,
+                                            {}});
                 }
                 // The very pixels the import's engine is handed.
                 std::vector<std::uint8_t> converted;
@@ -255,10 +266,12 @@ std::string heading_key(const std::string& title) {
     const auto words = words_of(title);
     if (words.empty()) return {};
     if (words.size() == 1) return words[0];
-    static const std::map<std::string, int> numbers = {
-        {"i", 1},  {"ii", 2},    {"iii", 3},  {"iv", 4},   {"v", 5},     {"vi", 6},   {"vii", 7},   {"viii", 8},
-        {"ix", 9}, {"x", 10},    {"one", 1},  {"two", 2},  {"three", 3}, {"four", 4}, {"five", 5},  {"six", 6},
-        {"first", 1}, {"second", 2}, {"third", 3}, {"fourth", 4}, {"fifth", 5}};
+    static const std::map<std::string, int> numbers = {{"i", 1},     {"ii", 2},     {"iii", 3},   {"iv", 4},
+                                                       {"v", 5},     {"vi", 6},     {"vii", 7},   {"viii", 8},
+                                                       {"ix", 9},    {"x", 10},     {"one", 1},   {"two", 2},
+                                                       {"three", 3}, {"four", 4},   {"five", 5},  {"six", 6},
+                                                       {"first", 1}, {"second", 2}, {"third", 3}, {"fourth", 4},
+                                                       {"fifth", 5}};
     auto number = [&](const std::string& w) {
         const auto found = numbers.find(w);
         return found != numbers.end() ? std::to_string(found->second) : w;
@@ -273,7 +286,8 @@ std::size_t missing_in_order(const std::vector<std::string>& wanted, const std::
     std::vector<std::vector<std::size_t>> common(wanted.size() + 1, std::vector<std::size_t>(found.size() + 1, 0));
     for (std::size_t i = wanted.size(); i-- > 0;) {
         for (std::size_t j = found.size(); j-- > 0;) {
-            common[i][j] = wanted[i] == found[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+            common[i][j] =
+                wanted[i] == found[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
         }
     }
     return wanted.size() - common[0][0];
@@ -304,24 +318,24 @@ std::size_t headings_lost(const nlohmann::json& play, const kivo::Show& show) {
 
 void print_header() {
     fmt::print("{:<28} {:<22} {:>15} {:>11} {:>7} {:>8} {:>8} {:>10} {:>7} {:>5} {:>8} {:>8} {:>8}\n", "script",
-               "read by", "acts/scenes", "(real)", "empty", "junk %", "front %", "2 spk %", "median", "p90",
-               "recall %", "headings", "spoken");
+               "read by", "acts/scenes", "(real)", "empty", "junk %", "front %", "2 spk %", "median", "p90", "recall %",
+               "headings", "spoken");
     fmt::print("{:<28} {:<22} {:>15} {:>11} {:>7} {:>8} {:>8} {:>10} {:>7} {:>5} {:>8} {:>8} {:>8}\n", "", "",
                "(top-level)", "", "sections", "", "", "", "", "", "", "lost", "words lost");
 }
 
-void print_row(const std::string& script, const std::string& reader, const nlohmann::json& m,
-               std::size_t lost_headings, const nlohmann::json& a) {
+void print_row(const std::string& script, const std::string& reader, const nlohmann::json& m, std::size_t lost_headings,
+               const nlohmann::json& a) {
     const auto& s = m["structure"];
     const auto p90 = m["cue_len"]["p90"].is_null() ? 0 : m["cue_len"]["p90"].get<int>();
-    fmt::print("{:<28} {:<22} {:>6}/{:<3} ({:>3}) {:>5}/{:<5} {:>7} {:>8.1f} {:>8.1f} {:>10.1f} {:>7} {:>5} {:>8.1f} "
-               "{:>8} {:>8}\n",
-               script, reader, s["acts_found"].get<int>(), s["scenes_found"].get<int>(),
-               s["top_sections"].get<int>(), s["acts_expected"].get<int>(), s["scenes_expected"].get<int>(),
-               s["empty_sections"].get<int>(), m["cues_with_unaligned_pct"].get<double>(),
-               m["cues_with_front_pct"].get<double>(), m["cues_joining_two_speakers_pct"].get<double>(),
-               m["cue_len"]["median"].get<int>(), p90, m["recall_bag_pct"].get<double>(), lost_headings,
-               a["lost_spoken_words"].get<int>());
+    fmt::print(
+        "{:<28} {:<22} {:>6}/{:<3} ({:>3}) {:>5}/{:<5} {:>7} {:>8.1f} {:>8.1f} {:>10.1f} {:>7} {:>5} {:>8.1f} "
+        "{:>8} {:>8}\n",
+        script, reader, s["acts_found"].get<int>(), s["scenes_found"].get<int>(), s["top_sections"].get<int>(),
+        s["acts_expected"].get<int>(), s["scenes_expected"].get<int>(), s["empty_sections"].get<int>(),
+        m["cues_with_unaligned_pct"].get<double>(), m["cues_with_front_pct"].get<double>(),
+        m["cues_joining_two_speakers_pct"].get<double>(), m["cue_len"]["median"].get<int>(), p90,
+        m["recall_bag_pct"].get<double>(), lost_headings, a["lost_spoken_words"].get<int>());
 }
 
 // The words of every cue, as a bag.
@@ -466,14 +480,16 @@ int main(int argc, char** argv) {
         const auto words = reference_words(play);
         const auto ours = score_words(words, texts.import_text);
         const auto plain = score_words(words, texts.plain_text);
-        fmt::print("{:<28} OCR words read of {}: kivo {:.2f} % ({} glued), plain tesseract {:.2f} % ({} glued), "
-                   "same page images\n",
-                   "", words.size(), ours.accuracy, ours.glued, plain.accuracy, plain.glued);
+        fmt::print(
+            "{:<28} OCR words read of {}: kivo {:.2f} % ({} glued), plain tesseract {:.2f} % ({} glued), "
+            "same page images\n",
+            "", words.size(), ours.accuracy, ours.glued, plain.accuracy, plain.glued);
     }
-    fmt::print("junk %: cues holding text that is in no speech (page heads, contents); front %: cues holding "
-               "front matter; 2 spk %: cues joining two speakers; recall: spoken words that reach a cue; headings "
-               "lost: the reference's act and scene headings that no section of the show holds; spoken words "
-               "lost: words of speeches that reach no cue (audit.py)\n");
+    fmt::print(
+        "junk %: cues holding text that is in no speech (page heads, contents); front %: cues holding "
+        "front matter; 2 spk %: cues joining two speakers; recall: spoken words that reach a cue; headings "
+        "lost: the reference's act and scene headings that no section of the show holds; spoken words "
+        "lost: words of speeches that reach no cue (audit.py)\n");
     if (!keep) fs::remove_all(work);
     return 0;
 }

@@ -77,10 +77,13 @@ std::string fake_id(std::size_t n) {
 }
 
 kivo::Show make_show(std::size_t cues) {
-    static const char* lines[] = {
-        "Who's there?", "Nay, answer me: stand, and unfold yourself.", "Long live the king!",
-        "You come most carefully upon your hour.", "\"Tis now struck twelve; get thee to bed, Francisco.\"",
-        "For this relief much thanks: 'tis bitter cold,\nAnd I am sick at heart.", "Été — à la française, naïve café"};
+    static const char* lines[] = {"Who's there?",
+                                  "Nay, answer me: stand, and unfold yourself.",
+                                  "Long live the king!",
+                                  "You come most carefully upon your hour.",
+                                  "\"Tis now struck twelve; get thee to bed, Francisco.\"",
+                                  "For this relief much thanks: 'tis bitter cold,\nAnd I am sick at heart.",
+                                  "Été — à la française, naïve café"};
     kivo::Show show{"Benchmark", "Generated show", {}};
     const std::size_t per_scene = 50;
     const std::size_t scenes_per_act = 20;
@@ -125,10 +128,12 @@ int main(int argc, char** argv) {
     const std::string memory_path = memory_folder.empty() ? "" : memory_folder + "/bench.kivo";
     kivo::dialogs::ScriptedDialogs dialogs;
 
-    fmt::print("show_file: medians over runs that each time the reference and every step back to back, each run "
-               "starting at the next step in turn\n");
-    fmt::print("  ×parse: the step's time over nlohmann::json::parse of the same text in the same run (median of the "
-               "runs' ratios)\n");
+    fmt::print(
+        "show_file: medians over runs that each time the reference and every step back to back, each run "
+        "starting at the next step in turn\n");
+    fmt::print(
+        "  ×parse: the step's time over nlohmann::json::parse of the same text in the same run (median of the "
+        "runs' ratios)\n");
     fmt::print("  aim: load_show within 1.5 × parse\n");
     for (const std::size_t cues : {std::size_t{1'000}, std::size_t{100'000}, std::size_t{1'000'000}}) {
         if (cues > max_cues) break;
@@ -183,9 +188,10 @@ int main(int argc, char** argv) {
             }
         }
 
-        fmt::print("\n{} cues, {:.2f} MB, {} runs (load average {} before, {} after; {:.1f} flushes skipped per "
-                   "write)\n",
-                   cues, mb, runs, load_before, load_average(), static_cast<double>(flushes_skipped) / runs);
+        fmt::print(
+            "\n{} cues, {:.2f} MB, {} runs (load average {} before, {} after; {:.1f} flushes skipped per "
+            "write)\n",
+            cues, mb, runs, load_before, load_average(), static_cast<double>(flushes_skipped) / runs);
         fmt::print("  {:<30} {:>10} {:>9} {:>8} {:>10} {:>8}\n", "", "wall ms", "MB/s", "×parse", "CPU ms", "×parse");
         auto row = [&](const Step& step, bool is_reference) {
             std::vector<double> wall, cpu;

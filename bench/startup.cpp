@@ -62,8 +62,8 @@ pid_t spawn_program(const std::vector<std::string>& args, int out_fd, const std:
 std::optional<std::pair<std::string, pid_t>> start_xvfb() {
     int fds[2];
     if (pipe(fds) != 0) return std::nullopt;
-    pid_t pid = spawn_program({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
-                               "-nolisten", "tcp", "-noreset"},
+    pid_t pid = spawn_program({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten",
+                               "tcp", "-noreset"},
                               -1, {});
     close(fds[1]);
     std::string number;
@@ -179,12 +179,13 @@ struct Side {
 
 void print_side(const char* name, const Side& side) {
     const auto painted = side.field(&Start::painted_ms);
-    fmt::print("  {:<20} first frame {:7.1f} ms (min {:.1f}, max {:.1f}), CPU {:6.1f} ms   after the opening "
-               "animation {:7.1f} ms, CPU {:6.1f} ms   load event {:7.1f} ms\n",
-               name, median(painted), *std::min_element(painted.begin(), painted.end()),
-               *std::max_element(painted.begin(), painted.end()), median(side.field(&Start::cpu_ms)),
-               median(side.field(&Start::settled_ms)), median(side.field(&Start::settled_cpu_ms)),
-               median(side.field(&Start::loaded_ms)));
+    fmt::print(
+        "  {:<20} first frame {:7.1f} ms (min {:.1f}, max {:.1f}), CPU {:6.1f} ms   after the opening "
+        "animation {:7.1f} ms, CPU {:6.1f} ms   load event {:7.1f} ms\n",
+        name, median(painted), *std::min_element(painted.begin(), painted.end()),
+        *std::max_element(painted.begin(), painted.end()), median(side.field(&Start::cpu_ms)),
+        median(side.field(&Start::settled_ms)), median(side.field(&Start::settled_cpu_ms)),
+        median(side.field(&Start::loaded_ms)));
 }
 
 }  // namespace
@@ -245,10 +246,11 @@ int main(int argc, char** argv) {
     const auto over = [&](double Start::*member) {
         return median(kivo_side.field(member)) / median(reference_side.field(member));
     };
-    fmt::print("  ratio kivo / reference  first frame {:.2f} (median of the runs' ratios {:.2f}), CPU {:.2f}   after "
-               "the opening animation {:.2f}, CPU {:.2f}   load event {:.2f}\n",
-               k / r, median(ratios), over(&Start::cpu_ms), over(&Start::settled_ms), over(&Start::settled_cpu_ms),
-               over(&Start::loaded_ms));
+    fmt::print(
+        "  ratio kivo / reference  first frame {:.2f} (median of the runs' ratios {:.2f}), CPU {:.2f}   after "
+        "the opening animation {:.2f}, CPU {:.2f}   load event {:.2f}\n",
+        k / r, median(ratios), over(&Start::cpu_ms), over(&Start::settled_ms), over(&Start::settled_cpu_ms),
+        over(&Start::loaded_ms));
     fmt::print("  aim, first frame within 1.2 times: {}\n", k / r <= 1.2 ? "met" : "not met");
     return 0;
 }

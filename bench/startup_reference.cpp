@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
     GtkWidget* view = webkit_web_view_new();
     gtk_container_add(GTK_CONTAINER(window), view);
-    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
-                              "<!doctype html><title>reference</title><p>One line of text</p>", "about:blank");
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<!doctype html><title>reference</title><p>One line of text</p>",
+                              "about:blank");
     gtk_widget_show_all(window);
     gtk_main();
 }

@@ -35,10 +35,11 @@ struct Random {
     std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
 };
 
-const std::vector<std::string> WORDS = {
-    "the", "night", "is", "cold", "and", "I", "have", "waited", "for", "you", "since", "morning",
-    "where", "were", "we", "when", "the", "lamps", "went", "out", "café", "déjà", "über", "naïve",
-    "never", "again", "shall", "this", "house", "stand", "empty", "listen", "to", "me", "now"};
+const std::vector<std::string> WORDS = {"the",    "night", "is",    "cold",   "and",     "I",     "have",
+                                        "waited", "for",   "you",   "since",  "morning", "where", "were",
+                                        "we",     "when",  "the",   "lamps",  "went",    "out",   "café",
+                                        "déjà",   "über",  "naïve", "never",  "again",   "shall", "this",
+                                        "house",  "stand", "empty", "listen", "to",      "me",    "now"};
 const std::vector<std::string> SPEAKERS = {"MARTHA", "GEORGE", "LADY GREY", "O'BRIEN", "NURSE", "GUARD"};
 const std::vector<std::string> MARKS = {",", ";", ":", " —", ""};
 const std::vector<std::string> ENDS = {".", "?", "!", "...", "."};
@@ -127,9 +128,9 @@ int main(int argc, char** argv) {
     steps.push_back({"parse, then the import's clean-up", [&] {
                          auto top = kivo::parse_script_text(text, kivo::TextParseConfig{});
                          for (auto& section : top) {
-                             section = kivo::clean_section(
-                                 std::move(section),
-                                 kivo::CleanOptions{.drop_empty_sections = false, .drop_noise_cues = true});
+                             section = kivo::clean_section(std::move(section),
+                                                           kivo::CleanOptions{.drop_empty_sections = false,
+                                                                              .drop_noise_cues = true});
                          }
                          cleaned_cues = count_cues(top);
                      }});
@@ -148,9 +149,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    fmt::print("text: {:.2f} MB, {} lines, {} characters; parsed: {} top-level sections, {} cues ({} after the "
-               "clean-up)\n",
-               mb, lines, characters, sections, cues, cleaned_cues);
+    fmt::print(
+        "text: {:.2f} MB, {} lines, {} characters; parsed: {} top-level sections, {} cues ({} after the "
+        "clean-up)\n",
+        mb, lines, characters, sections, cues, cleaned_cues);
     fmt::print("medians of {} rounds in turns (load average {} before, {} after)\n", rounds, load_before,
                load_average());
     fmt::print("  {:<44} {:>9} {:>9} {:>8} {:>9} {:>8}\n", "", "wall ms", "MB/s", "×plain", "CPU ms", "×plain");

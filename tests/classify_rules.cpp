@@ -62,13 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"  ACT I  \r", "ACT I", 1.0F, H},
                     LineCase{"Act O\u2019Neill", "Act O\u2019Neill", 1.0F, H},
                     LineCase{"ACT I, SCENE 2", "ACT I, SCENE 2", 0.5F, D},
-                    LineCase{"ACT 1: The Beginning", "ACT 1: The Beginning", 0.5F, D},
-                    LineCase{"ACT", "ACT", 1.0F, I}, LineCase{"SCENE", "SCENE", 1.0F, I},
-                    LineCase{"INTERMISSION", "INTERMISSION", 1.0F, H},
-                    LineCase{"Prologue", "Prologue", 1.0F, H},
-                    LineCase{"Curtain  Call", "Curtain  Call", 1.0F, H},
-                    LineCase{"PROLOGUE.", "PROLOGUE.", 1.0F, I},
-                    LineCase{"Prologue.", "Prologue.", 0.5F, D},
+                    LineCase{"ACT 1: The Beginning", "ACT 1: The Beginning", 0.5F, D}, LineCase{"ACT", "ACT", 1.0F, I},
+                    LineCase{"SCENE", "SCENE", 1.0F, I}, LineCase{"INTERMISSION", "INTERMISSION", 1.0F, H},
+                    LineCase{"Prologue", "Prologue", 1.0F, H}, LineCase{"Curtain  Call", "Curtain  Call", 1.0F, H},
+                    LineCase{"PROLOGUE.", "PROLOGUE.", 1.0F, I}, LineCase{"Prologue.", "Prologue.", 0.5F, D},
                     LineCase{"scene 2", "scene 2", 1.0F, H}, LineCase{"epilogue", "epilogue", 1.0F, H},
                     LineCase{"interlude", "interlude", 1.0F, H}, LineCase{"curtain call", "curtain call", 1.0F, H},
                     LineCase{"Xact I", "Xact I", 0.5F, D}),
@@ -78,86 +75,77 @@ INSTANTIATE_TEST_SUITE_P(
     StageDirections, ClassifyLine,
     testing::Values(LineCase{"(Exit.)", "(Exit.)", 1.0F, S}, LineCase{"[Thunder]", "[Thunder]", 1.0F, S},
                     LineCase{"*She laughs*", "*She laughs*", 1.0F, S},
-                    LineCase{"(He exits) slowly", "(He exits) slowly", 0.5F, D},
-                    LineCase{"()", "()", 1.0F, I}, LineCase{"* * *", "* * *", 1.0F, I},
-                    LineCase{"(\u00E9)", "(\u00E9)", 1.0F, S}, LineCase{"(a) (b)", "(a) (b)", 1.0F, S},
-                    LineCase{"(Exit.]", "(Exit.]", 0.5F, D}, LineCase{"[Thunder)", "[Thunder)", 0.5F, D},
-                    LineCase{"*She laughs)", "*She laughs)", 0.5F, D}),
+                    LineCase{"(He exits) slowly", "(He exits) slowly", 0.5F, D}, LineCase{"()", "()", 1.0F, I},
+                    LineCase{"* * *", "* * *", 1.0F, I}, LineCase{"(\u00E9)", "(\u00E9)", 1.0F, S},
+                    LineCase{"(a) (b)", "(a) (b)", 1.0F, S}, LineCase{"(Exit.]", "(Exit.]", 0.5F, D},
+                    LineCase{"[Thunder)", "[Thunder)", 0.5F, D}, LineCase{"*She laughs)", "*She laughs)", 0.5F, D}),
     [](const auto& info) { return test_name(info.param.line); });
 
 INSTANTIATE_TEST_SUITE_P(
     Speakers, ClassifyLine,
-    testing::Values(LineCase{"MARTHA", "MARTHA", 1.0F, I}, LineCase{"MARTHA.", "MARTHA.", 1.0F, I},
-                    LineCase{"LADY GREY:", "LADY GREY:", 1.0F, I}, LineCase{"O'BRIEN", "O'BRIEN", 1.0F, I},
-                    LineCase{"I AM HERE", "I AM HERE", 1.0F, I},
-                    LineCase{"MARTHA: I waited, and you never came", "I waited, and you never came", 1.0F, D},
-                    LineCase{"MARTHA (aside): Words", "Words", 1.0F, D},
-                    LineCase{"MARTHA \u2014 Words", "Words", 1.0F, D},
-                    LineCase{"MARTHA\uFF1AWords", "Words", 1.0F, D},
-                    LineCase{"MR. SMITH: Hello", "Hello", 1.0F, D},
-                    LineCase{"Martha: Words", "Martha: Words", 0.5F, D},
-                    LineCase{"MARTHA. Words", "MARTHA. Words", 0.5F, D},
-                    LineCase{"MARTHA:", "MARTHA:", 1.0F, I},
-                    LineCase{"GUARD 2: Halt", "GUARD 2: Halt", 0.5F, D},
-                    LineCase{"2ND GUARD: Halt", "2ND GUARD: Halt", 0.5F, D},
-                    // The spoken words keep everything after the first separator.
-                    LineCase{"NURSE: Time: now", "Time: now", 1.0F, D},
-                    LineCase{"LADY\tGREY:", "LADY\tGREY:", 1.0F, I}, LineCase{"MARTHA\uFF1A", "MARTHA\uFF1A", 1.0F, I},
-                    LineCase{"MARTHA \u2014", "MARTHA \u2014", 1.0F, I},
-                    LineCase{"O'BRIEN-SMITH.", "O'BRIEN-SMITH.", 1.0F, I},
-                    LineCase{"MARTHA:x", "x", 1.0F, D}, LineCase{"MARTHA; Words", "MARTHA; Words", 0.5F, D},
-                    LineCase{"MARTHA2", "MARTHA2", 0.5F, D}, LineCase{"MARTHa", "MARTHa", 0.5F, D},
-                    LineCase{"MARTHA(aside): Words", "Words", 1.0F, D},
-                    LineCase{"MARTHA\u00A0: Words", "Words", 1.0F, D},
-                    LineCase{"MARTHA-JANE: Hi", "Hi", 1.0F, D}, LineCase{"O'BRIEN: Hi", "Hi", 1.0F, D},
-                    LineCase{"MARTHA, come here: now", "MARTHA, come here: now", 0.5F, D},
-                    LineCase{"The night: cold", "The night: cold", 0.5F, D}),
+    testing::Values(
+        LineCase{"MARTHA", "MARTHA", 1.0F, I}, LineCase{"MARTHA.", "MARTHA.", 1.0F, I},
+        LineCase{"LADY GREY:", "LADY GREY:", 1.0F, I}, LineCase{"O'BRIEN", "O'BRIEN", 1.0F, I},
+        LineCase{"I AM HERE", "I AM HERE", 1.0F, I},
+        LineCase{"MARTHA: I waited, and you never came", "I waited, and you never came", 1.0F, D},
+        LineCase{"MARTHA (aside): Words", "Words", 1.0F, D}, LineCase{"MARTHA \u2014 Words", "Words", 1.0F, D},
+        LineCase{"MARTHA\uFF1AWords", "Words", 1.0F, D}, LineCase{"MR. SMITH: Hello", "Hello", 1.0F, D},
+        LineCase{"Martha: Words", "Martha: Words", 0.5F, D}, LineCase{"MARTHA. Words", "MARTHA. Words", 0.5F, D},
+        LineCase{"MARTHA:", "MARTHA:", 1.0F, I}, LineCase{"GUARD 2: Halt", "GUARD 2: Halt", 0.5F, D},
+        LineCase{"2ND GUARD: Halt", "2ND GUARD: Halt", 0.5F, D},
+        // The spoken words keep everything after the first separator.
+        LineCase{"NURSE: Time: now", "Time: now", 1.0F, D}, LineCase{"LADY\tGREY:", "LADY\tGREY:", 1.0F, I},
+        LineCase{"MARTHA\uFF1A", "MARTHA\uFF1A", 1.0F, I}, LineCase{"MARTHA \u2014", "MARTHA \u2014", 1.0F, I},
+        LineCase{"O'BRIEN-SMITH.", "O'BRIEN-SMITH.", 1.0F, I}, LineCase{"MARTHA:x", "x", 1.0F, D},
+        LineCase{"MARTHA; Words", "MARTHA; Words", 0.5F, D}, LineCase{"MARTHA2", "MARTHA2", 0.5F, D},
+        LineCase{"MARTHa", "MARTHa", 0.5F, D}, LineCase{"MARTHA(aside): Words", "Words", 1.0F, D},
+        LineCase{"MARTHA\u00A0: Words", "Words", 1.0F, D}, LineCase{"MARTHA-JANE: Hi", "Hi", 1.0F, D},
+        LineCase{"O'BRIEN: Hi", "Hi", 1.0F, D}, LineCase{"MARTHA, come here: now", "MARTHA, come here: now", 0.5F, D},
+        LineCase{"The night: cold", "The night: cold", 0.5F, D}),
     [](const auto& info) { return test_name(info.param.line); });
 
-INSTANTIATE_TEST_SUITE_P(
-    NoWords, ClassifyLine,
-    testing::Values(LineCase{"12", "12", 1.0F, I}, LineCase{"\u2014 3 \u2014", "\u2014 3 \u2014", 1.0F, I},
-                    LineCase{"...", "...", 1.0F, I}, LineCase{"1.", "1.", 1.0F, I},
-                    LineCase{"\u2013 \u2013", "\u2013 \u2013", 1.0F, I},
-                    LineCase{"     ", "", 1.0F, I}, LineCase{"\r", "", 1.0F, I},
-                    LineCase{"\u3000\u00A0\u2028", "", 1.0F, I}, LineCase{"", "", 1.0F, I}),
-    [](const auto& info) { return test_name(info.param.line); });
+INSTANTIATE_TEST_SUITE_P(NoWords, ClassifyLine,
+                         testing::Values(LineCase{"12", "12", 1.0F, I},
+                                         LineCase{"\u2014 3 \u2014", "\u2014 3 \u2014", 1.0F, I},
+                                         LineCase{"...", "...", 1.0F, I}, LineCase{"1.", "1.", 1.0F, I},
+                                         LineCase{"\u2013 \u2013", "\u2013 \u2013", 1.0F, I},
+                                         LineCase{"     ", "", 1.0F, I}, LineCase{"\r", "", 1.0F, I},
+                                         LineCase{"\u3000\u00A0\u2028", "", 1.0F, I}, LineCase{"", "", 1.0F, I}),
+                         [](const auto& info) { return test_name(info.param.line); });
 
 // `\s` in the rules is exactly White_Space: U+2003 (em space) separates, U+180E does not,
 // and U+180E is no whitespace for trimming either.
-INSTANTIATE_TEST_SUITE_P(
-    WhiteSpace, ClassifyLine,
-    testing::Values(LineCase{"ACT\u2003I", "ACT\u2003I", 1.0F, H},
-                    LineCase{"ACT\u180EI", "ACT\u180EI", 0.5F, D},
-                    LineCase{"CURTAIN\u00A0CALL", "CURTAIN\u00A0CALL", 1.0F, H},
-                    LineCase{"CURTAIN\u180ECALL", "CURTAIN\u180ECALL", 0.5F, D},
-                    LineCase{"LADY\u3000GREY: Come", "Come", 1.0F, D},
-                    LineCase{"\u180E", "\u180E", 0.5F, D}),
-    [](const auto& info) { return test_name(info.param.line); });
+INSTANTIATE_TEST_SUITE_P(WhiteSpace, ClassifyLine,
+                         testing::Values(LineCase{"ACT\u2003I", "ACT\u2003I", 1.0F, H},
+                                         LineCase{"ACT\u180EI", "ACT\u180EI", 0.5F, D},
+                                         LineCase{"CURTAIN\u00A0CALL", "CURTAIN\u00A0CALL", 1.0F, H},
+                                         LineCase{"CURTAIN\u180ECALL", "CURTAIN\u180ECALL", 0.5F, D},
+                                         LineCase{"LADY\u3000GREY: Come", "Come", 1.0F, D},
+                                         LineCase{"\u180E", "\u180E", 0.5F, D}),
+                         [](const auto& info) { return test_name(info.param.line); });
 
 // "(?i)" is simple case folding: long s folds to s and the Kelvin sign to k; the Turkish
 // dotted capital I has no simple folding to i. NAME_PATTERN stays A to Z only.
-INSTANTIATE_TEST_SUITE_P(
-    CaseFolding, ClassifyLine,
-    testing::Values(LineCase{"\u017Fcene 2", "\u017Fcene 2", 1.0F, H},
-                    LineCase{"ACT \u212A", "ACT \u212A", 1.0F, H},
-                    LineCase{"\u0130NTERMISSION", "\u0130NTERMISSION", 0.5F, D},
-                    LineCase{"\u00C9MILE: Bonjour", "\u00C9MILE: Bonjour", 0.5F, D}),
-    [](const auto& info) { return test_name(info.param.line); });
+INSTANTIATE_TEST_SUITE_P(CaseFolding, ClassifyLine,
+                         testing::Values(LineCase{"\u017Fcene 2", "\u017Fcene 2", 1.0F, H},
+                                         LineCase{"ACT \u212A", "ACT \u212A", 1.0F, H},
+                                         LineCase{"\u0130NTERMISSION", "\u0130NTERMISSION", 0.5F, D},
+                                         LineCase{"\u00C9MILE: Bonjour", "\u00C9MILE: Bonjour", 0.5F, D}),
+                         [](const auto& info) { return test_name(info.param.line); });
 
 // `.` is any character but the line feed: a carriage return or a line separator inside a
 // line is just another character.
-INSTANTIATE_TEST_SUITE_P(
-    AnyCharacter, ClassifyLine,
-    testing::Values(LineCase{"(A\rB)", "(A\rB)", 1.0F, S}, LineCase{"[A\u2028B]", "[A\u2028B]", 1.0F, S},
-                    LineCase{"*A\u0085B*", "*A\u0085B*", 1.0F, S},
-                    LineCase{"NURSE: a\rb", "a\rb", 1.0F, D}),
-    [](const auto& info) { return test_name(info.param.line); });
+INSTANTIATE_TEST_SUITE_P(AnyCharacter, ClassifyLine,
+                         testing::Values(LineCase{"(A\rB)", "(A\rB)", 1.0F, S},
+                                         LineCase{"[A\u2028B]", "[A\u2028B]", 1.0F, S},
+                                         LineCase{"*A\u0085B*", "*A\u0085B*", 1.0F, S},
+                                         LineCase{"NURSE: a\rb", "a\rb", 1.0F, D}),
+                         [](const auto& info) { return test_name(info.param.line); });
 
-INSTANTIATE_TEST_SUITE_P(
-    BrokenBytes, ClassifyLine,
-    testing::Values(LineCase{"NURSE: caf\xE9", "caf\uFFFD", 1.0F, D}, LineCase{"\xFF", "\uFFFD", 0.5F, D}),
-    [](const auto& info) { return test_name(info.param.line); });
+INSTANTIATE_TEST_SUITE_P(BrokenBytes, ClassifyLine,
+                         testing::Values(LineCase{"NURSE: caf\xE9", "caf\uFFFD", 1.0F, D},
+                                         LineCase{"\xFF", "\uFFFD", 0.5F, D}),
+                         [](const auto& info) { return test_name(info.param.line); });
 
 struct HeadingCase {
     std::string text;
@@ -168,9 +156,7 @@ void PrintTo(const HeadingCase& c, std::ostream* os) { *os << "\"" << c.text << 
 
 class HeadingKindOf : public testing::TestWithParam<HeadingCase> {};
 
-TEST_P(HeadingKindOf, TrimsAndTestsActSceneDivision) {
-    EXPECT_EQ(heading_kind(GetParam().text), GetParam().kind);
-}
+TEST_P(HeadingKindOf, TrimsAndTestsActSceneDivision) { EXPECT_EQ(heading_kind(GetParam().text), GetParam().kind); }
 
 INSTANTIATE_TEST_SUITE_P(
     Classify, HeadingKindOf,
@@ -179,11 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
                     HeadingCase{"Scene 3.", HeadingKind::Scene}, HeadingCase{"ACT ONE", HeadingKind::Act},
                     HeadingCase{"INTERMISSION", HeadingKind::Division}, HeadingCase{"Prologue", HeadingKind::Division},
                     HeadingCase{"Curtain  Call", HeadingKind::Division}, HeadingCase{"Prologue.", std::nullopt},
-                    HeadingCase{"Epilogue", HeadingKind::Division},
-                    HeadingCase{"interlude", HeadingKind::Division},
-                    HeadingCase{"curtain call", HeadingKind::Division},
-                    HeadingCase{"ACT I, SCENE 2", std::nullopt}, HeadingCase{"PROLOGUE.", std::nullopt},
-                    HeadingCase{"SCENE", std::nullopt}, HeadingCase{"", std::nullopt}),
+                    HeadingCase{"Epilogue", HeadingKind::Division}, HeadingCase{"interlude", HeadingKind::Division},
+                    HeadingCase{"curtain call", HeadingKind::Division}, HeadingCase{"ACT I, SCENE 2", std::nullopt},
+                    HeadingCase{"PROLOGUE.", std::nullopt}, HeadingCase{"SCENE", std::nullopt},
+                    HeadingCase{"", std::nullopt}),
     [](const auto& info) { return test_name(info.param.text); });
 
 TEST(SpeakerDialogue, AnswersTheTrimmedWordsOrNothing) {
@@ -196,8 +181,7 @@ TEST(SpeakerDialogue, AnswersTheTrimmedWordsOrNothing) {
 
 TEST(ClassifyLines, YieldsOneResultPerLineInOrder) {
     std::vector<ClassifiedLine> lines;
-    for (const auto& line : classify_lines("ACT I\r\n\nNURSE: Hello.\n12\nwell then\n"))
-        lines.push_back(line);
+    for (const auto& line : classify_lines("ACT I\r\n\nNURSE: Hello.\n12\nwell then\n")) lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<ClassifiedLine>{{"ACT I", 1.0F, H},
                                                   {"", 1.0F, I},
                                                   {"Hello.", 1.0F, D},

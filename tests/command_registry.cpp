@@ -95,8 +95,7 @@ TEST_P(UnknownCommand, IsRefusedAlikeThroughThePageAndThroughKivoInvoke) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnknownCommand,
-                         ::testing::Values("Load_show", "load_sho", "load_show ", "open_display_windows",
-                                           "import_pdf"),
+                         ::testing::Values("Load_show", "load_sho", "load_show ", "open_display_windows", "import_pdf"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return testing_support::test_name(info.param);
                          });

@@ -72,13 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"PathNotAString", "save_show", R"({"show":["T",""],"path":5})",
                      "invalid args `path` for command `save_show`: invalid type: integer `5`, expected a string"},
         ArgumentCase{"IsDirtyAString", "confirm_discard_changes", R"({"isDirty":"yes"})",
-                     "invalid args `isDirty` for command `confirm_discard_changes`: invalid type: string \"yes\", expected a boolean"},
-        ArgumentCase{"IsDirtyNull", "confirm_discard_changes", R"({"isDirty":null})",
-                     "invalid args `isDirty` for command `confirm_discard_changes`: invalid type: null, expected a boolean"},
+                     "invalid args `isDirty` for command `confirm_discard_changes`: invalid type: string \"yes\", "
+                     "expected a boolean"},
+        ArgumentCase{
+            "IsDirtyNull", "confirm_discard_changes", R"({"isDirty":null})",
+            "invalid args `isDirty` for command `confirm_discard_changes`: invalid type: null, expected a boolean"},
         ArgumentCase{"KeysAreCaseSensitive", "confirm_discard_changes", R"({"isdirty":true})",
-                     "invalid args `isDirty` for command `confirm_discard_changes`: command confirm_discard_changes missing required key isDirty"},
+                     "invalid args `isDirty` for command `confirm_discard_changes`: command confirm_discard_changes "
+                     "missing required key isDirty"},
         ArgumentCase{"ArgumentsThatAreNoObjectHaveNoKeys", "confirm_discard_changes", "[true]",
-                     "invalid args `isDirty` for command `confirm_discard_changes`: command confirm_discard_changes missing required key isDirty"},
+                     "invalid args `isDirty` for command `confirm_discard_changes`: command confirm_discard_changes "
+                     "missing required key isDirty"},
         ArgumentCase{"OptionalPathOfWrongType", "load_show", R"({"path":["a"]})",
                      "invalid args `path` for command `load_show`: invalid type: sequence, expected a string"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return info.param.name; });
@@ -98,7 +102,7 @@ TEST(CommandAnswers, AreCompactJson) {
     ScratchFolder folder;
     const auto path = folder.file("a");
     Runner run({ScriptedAnswer::no(), ScriptedAnswer::file(folder.file("b")), ScriptedAnswer::cancel(),
-             ScriptedAnswer::cancel()});
+                ScriptedAnswer::cancel()});
     EXPECT_EQ(**run("confirm_discard_changes", std::string(R"({"isDirty":false,"other":1})")), "true");
     EXPECT_EQ(**run("confirm_discard_changes", std::string(R"({"isDirty":true})")), "false");
     EXPECT_EQ(**run("save_show", R"({"path":")" + path + R"(","show":{"title":"T","description":""}})"), "null");

@@ -105,18 +105,18 @@ TEST_P(CallOnMain, FromTheMainThreadItself) {
     EXPECT_EQ(ran_on, main_thread);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CallOnMain,
-    testing::Values(Work{"AnswersAtOnce", [](Done done) { done("answer"); }, "answer"},
-                    Work{"AnswersLaterFromTheLoop", [](Done done) { answer_later(std::move(done), "answer"); },
-                         "answer"},
-                    Work{"Throws", [](Done) { throw std::runtime_error("no display"); }, "threw: no display"},
-                    Work{"ThrowsAfterItAnswered",
-                         [](Done done) {
-                             done("answer");
-                             throw std::runtime_error("too late");
-                         },
-                         "answer"}),
-    [](const testing::TestParamInfo<Work>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, CallOnMain,
+                         testing::Values(Work{"AnswersAtOnce", [](Done done) { done("answer"); }, "answer"},
+                                         Work{"AnswersLaterFromTheLoop",
+                                              [](Done done) { answer_later(std::move(done), "answer"); }, "answer"},
+                                         Work{"Throws", [](Done) { throw std::runtime_error("no display"); },
+                                              "threw: no display"},
+                                         Work{"ThrowsAfterItAnswered",
+                                              [](Done done) {
+                                                  done("answer");
+                                                  throw std::runtime_error("too late");
+                                              },
+                                              "answer"}),
+                         [](const testing::TestParamInfo<Work>& info) { return info.param.name; });
 
 }  // namespace

@@ -93,9 +93,9 @@ TEST_F(ImportFile, TextLayerPlayBecomesActsScenesAndCues) {
     const auto run = import("Teacup.pdf", fixtures::text_layer_pdf(PLAY));
     ASSERT_TRUE(run.answer) << run.answer.error();
     EXPECT_EQ(without_ids(nlohmann::json::parse(*run.answer)), show_file("Teacup", PLAY_SECTIONS));
-    EXPECT_EQ(run.events, concat({{"ocr-import-progress detect 1/1"},
-                                  phase_run("extract", 2),
-                                  {"ocr-import-progress classify 1/1"}}));
+    EXPECT_EQ(run.events,
+              concat(
+                  {{"ocr-import-progress detect 1/1"}, phase_run("extract", 2), {"ocr-import-progress classify 1/1"}}));
     EXPECT_TRUE(run.dialogs.empty());
 }
 
@@ -118,7 +118,8 @@ TEST_F(ImportFile, ScannedPlayIsRecognisedPageByPage) {
                                   {"ocr-import-progress classify 1/1"}}));
 }
 
-const std::vector<std::string> NUMBERS = {"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE", "TEN"};
+const std::vector<std::string> NUMBERS = {"ONE", "TWO",   "THREE", "FOUR", "FIVE",
+                                          "SIX", "SEVEN", "EIGHT", "NINE", "TEN"};
 const std::vector<std::string> SPEECHES = {
     "NURSE: Good morning, my lady, the tea is ready.",
     "GUARD: Who goes there at this hour of the night?",
@@ -180,9 +181,9 @@ TEST_P(DrawnOverThePage, IsInTheRenderedImageBeforeRecognition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, DrawnOverThePage,
-    ::testing::Values(
-        DrawnCase{"form_field", [] { return fixtures::form_field_pdf("MARTHA: Fill the kettle."); }},
-        DrawnCase{"stamp_annotation", [] { return fixtures::annotation_pdf("MARTHA: Fill the kettle."); }}),
+    ::testing::Values(DrawnCase{"form_field", [] { return fixtures::form_field_pdf("MARTHA: Fill the kettle."); }},
+                      DrawnCase{"stamp_annotation",
+                                [] { return fixtures::annotation_pdf("MARTHA: Fill the kettle."); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
@@ -205,23 +206,32 @@ TEST_P(ImportFailure, FailsWithTheMessageAfterTheEventsSoFar) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, ImportFailure,
     ::testing::Values(
-        FailureCase{"corrupt_bytes", [] { return std::string("this is no PDF at all\n\x01\x02\x03"); },
-                    "Failed to open PDF: file not in PDF format or corrupted", {"ocr-import-progress detect 1/1"}},
-        FailureCase{"empty_file", [] { return std::string(); },
-                    "Failed to open PDF: file not in PDF format or corrupted", {"ocr-import-progress detect 1/1"}},
-        FailureCase{"password", [] { return fixtures::password_pdf(); },
-                    "Failed to open PDF: password required or incorrect password", {"ocr-import-progress detect 1/1"}},
+        FailureCase{"corrupt_bytes",
+                    [] { return std::string("this is no PDF at all\n\x01\x02\x03"); },
+                    "Failed to open PDF: file not in PDF format or corrupted",
+                    {"ocr-import-progress detect 1/1"}},
+        FailureCase{"empty_file",
+                    [] { return std::string(); },
+                    "Failed to open PDF: file not in PDF format or corrupted",
+                    {"ocr-import-progress detect 1/1"}},
+        FailureCase{"password",
+                    [] { return fixtures::password_pdf(); },
+                    "Failed to open PDF: password required or incorrect password",
+                    {"ocr-import-progress detect 1/1"}},
         // 1650 pixels wide keeps the aspect ratio: far more pixels than a bitmap may hold.
-        FailureCase{"bitmap_too_large", [] { return fixtures::sized_page_pdf("1", "14400"); },
+        FailureCase{"bitmap_too_large",
+                    [] { return fixtures::sized_page_pdf("1", "14400"); },
                     "Failed to render page 1: a page of 1 x 14400 points renders to 1650x23760000 pixels, "
                     "more than the 32768 pixels a side that OCR reads",
                     {"ocr-import-progress detect 1/1"}},
         // Pages taller than the engine reads are refused from their size, before rendering.
-        FailureCase{"tall_page", [] { return fixtures::sized_page_pdf("612", "99208"); },
+        FailureCase{"tall_page",
+                    [] { return fixtures::sized_page_pdf("612", "99208"); },
                     "Failed to render page 1: a page of 612 x 99208 points renders to 1650x267473 pixels, "
                     "more than the 32768 pixels a side that OCR reads",
                     {"ocr-import-progress detect 1/1"}},
-        FailureCase{"one_pixel_over_the_limit", [] { return fixtures::sized_page_pdf("612", "12154.5"); },
+        FailureCase{"one_pixel_over_the_limit",
+                    [] { return fixtures::sized_page_pdf("612", "12154.5"); },
                     "Failed to render page 1: a page of 612 x 12154.5 points renders to 1650x32769 pixels, "
                     "more than the 32768 pixels a side that OCR reads",
                     {"ocr-import-progress detect 1/1"}},
@@ -241,10 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "Failed to access page 3: the page could not be loaded",
                     {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/10",
                      "ocr-import-progress render 2/10"}},
-        FailureCase{"missing_page", [] { return fixtures::missing_page_pdf(); },
+        FailureCase{"missing_page",
+                    [] { return fixtures::missing_page_pdf(); },
                     "Failed to access page 2: the page could not be loaded",
                     {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/3"}},
-        FailureCase{"page_3_of_10_missing", [] { return fixtures::missing_page_pdf(10, 3); },
+        FailureCase{"page_3_of_10_missing",
+                    [] { return fixtures::missing_page_pdf(10, 3); },
                     "Failed to access page 3: the page could not be loaded",
                     {"ocr-import-progress detect 1/1", "ocr-import-progress render 1/10",
                      "ocr-import-progress render 2/10"}}),
@@ -268,7 +280,8 @@ TEST_P(PrintedScript, GivesTheShowOfThePlayAlone) {
     ASSERT_TRUE(run.answer) << run.answer.error();
     EXPECT_EQ(without_ids(nlohmann::json::parse(*run.answer))["show"]["sections"], c.sections);
     ASSERT_GE(run.events.size(), 2u);
-    EXPECT_EQ(run.events[1], fmt::format("ocr-import-progress {} 1/{}", c.scanned ? "render" : "extract", c.pages.size()));
+    EXPECT_EQ(run.events[1],
+              fmt::format("ocr-import-progress {} 1/{}", c.scanned ? "render" : "extract", c.pages.size()));
 }
 
 // A title line in capitals: dropped before the first heading, it gives the first page
@@ -279,10 +292,11 @@ const std::string MORNING = "NURSE: Good morning, my lady, the tea is ready.";
 const std::string WHO = "GUARD: Who goes there at this hour?";
 const std::string FAREWELL = "NURSE: Farewell, and mind the cups.";
 
-const nlohmann::json THREE_SPEECHES_IN_ONE_SCENE = nlohmann::json::array({section(
-    "ACT I",
-    {scene("SCENE 1", {"Good morning, my lady, the tea is ready.", "Who goes there at this hour? Farewell, and mind the cups."})},
-    {})});
+const nlohmann::json THREE_SPEECHES_IN_ONE_SCENE =
+    nlohmann::json::array({section("ACT I",
+                                   {scene("SCENE 1", {"Good morning, my lady, the tea is ready.",
+                                                      "Who goes there at this hour? Farewell, and mind the cups."})},
+                                   {})});
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PrintedScript,
@@ -300,16 +314,20 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     THREE_SPEECHES_IN_ONE_SCENE},
         PrintedCase{"paragraph_gap_between_two_speeches",
-                    {{"", {"ACT I", "SCENE 1", "NURSE: Is the tea ready?", "", "GUARD: It is, my lady, and the cups are laid out."}, ""}},
+                    {{"",
+                      {"ACT I", "SCENE 1", "NURSE: Is the tea ready?", "",
+                       "GUARD: It is, my lady, and the cups are laid out."},
+                      ""}},
                     false,
                     nlohmann::json::array({section(
-                        "ACT I", {scene("SCENE 1", {"Is the tea ready?", "It is, my lady, and the cups are laid out."})},
-                        {})})},
+                        "ACT I",
+                        {scene("SCENE 1", {"Is the tea ready?", "It is, my lady, and the cups are laid out."})}, {})})},
         PrintedCase{"word_ending_in_a_hyphen_before_a_heading",
                     {{"", {"ACT I", "SCENE 1", "NURSE: Well-", "SCENE 2", WHO}, ""}},
                     false,
                     nlohmann::json::array({section(
-                        "ACT I", {scene("SCENE 1", {"Well-"}), scene("SCENE 2", {"Who goes there at this hour?"})}, {})})},
+                        "ACT I", {scene("SCENE 1", {"Well-"}), scene("SCENE 2", {"Who goes there at this hour?"})},
+                        {})})},
         PrintedCase{"dash_at_the_end_of_a_line_before_a_speaker",
                     {{"", {"ACT I", "SCENE 1", "NURSE: I would, but then -", "GUARD: Not now, my lady."}, ""}},
                     false,
@@ -318,43 +336,57 @@ INSTANTIATE_TEST_SUITE_P(
         PrintedCase{"word_broken_over_two_lines_of_a_speech",
                     {{"", {TITLE, "ACT I", "SCENE 1", "NURSE: The cakes are won-", "derful, my lady."}, ""}},
                     false,
-                    nlohmann::json::array(
-                        {section("ACT I", {scene("SCENE 1", {"The cakes are wonderful, my lady."})}, {})})},
-        PrintedCase{"contents_page_of_the_acts",
-                    {{"", {"CONTENTS OF THE PLAY IN THREE ACTS", "ACT I", "ACT II", "ACT III"}, ""},
-                     {"", {"ACT I", "NURSE: Good morning, my lady, the tea is ready and the cakes are warm."}, ""},
-                     {"", {"ACT II", "GUARD: Who goes there at this hour, with a lantern, a cat and a drum?"}, ""},
-                     {"", {"ACT III", FAREWELL}, ""}},
-                    false,
-                    nlohmann::json::array({section("ACT I", {scene("Scene 1", {"Good morning, my lady, the tea is ready and the cakes are warm."})}, {}),
-                                           section("ACT II", {scene("Scene 2", {"Who goes there at this hour, with a lantern, a cat and a drum?"})}, {}),
-                                           section("ACT III", {scene("Scene 3", {"Farewell, and mind the cups."})}, {})})},
+                    nlohmann::json::array({section("ACT I", {scene("SCENE 1", {"The cakes are wonderful, my lady."})},
+                                                   {})})},
+        PrintedCase{
+            "contents_page_of_the_acts",
+            {{"", {"CONTENTS OF THE PLAY IN THREE ACTS", "ACT I", "ACT II", "ACT III"}, ""},
+             {"", {"ACT I", "NURSE: Good morning, my lady, the tea is ready and the cakes are warm."}, ""},
+             {"", {"ACT II", "GUARD: Who goes there at this hour, with a lantern, a cat and a drum?"}, ""},
+             {"", {"ACT III", FAREWELL}, ""}},
+            false,
+            nlohmann::json::array(
+                {section("ACT I",
+                         {scene("Scene 1", {"Good morning, my lady, the tea is ready and the cakes are warm."})}, {}),
+                 section("ACT II",
+                         {scene("Scene 2", {"Who goes there at this hour, with a lantern, a cat and a drum?"})}, {}),
+                 section("ACT III", {scene("Scene 3", {"Farewell, and mind the cups."})}, {})})},
         PrintedCase{"scan_with_a_paragraph_gap_between_two_speeches",
-                    {{"", {"ACT I", "SCENE 1", "NURSE: Is the tea ready?", "", "GUARD: It is, my lady, and the cups are laid out."}, ""}},
-                    true,
-                    nlohmann::json::array({section(
-                        "ACT I", {scene("SCENE 1", {"Is the tea ready?", "It is, my lady, and the cups are laid out."})},
-                        {})})},
-        // A bar standing alone is a capital I; dashes are read as dashes, so no word is
-        // glued to the next; the head and the page numbers are left out as on a text layer.
-        PrintedCase{"scan_with_dashes_a_bar_a_running_head_and_page_numbers",
-                    {{"A Doll's House      Rehearsal script", {"ACT |", "SCENE 1", "NORA: Ten shillings\u2014a pound\u2014two pounds!"}, "\u2013 1 \u2013"},
-                     {"A Doll's House      Rehearsal script", {"HELMER: Indeed it must, my little squirrel."}, "\u2013 2 \u2013"},
-                     {"A Doll's House      Rehearsal script", {"NORA: Yes, yes, it will, Torvald; you will see."}, "\u2013 3 \u2013"}},
+                    {{"",
+                      {"ACT I", "SCENE 1", "NURSE: Is the tea ready?", "",
+                       "GUARD: It is, my lady, and the cups are laid out."},
+                      ""}},
                     true,
                     nlohmann::json::array({section(
                         "ACT I",
-                        {scene("SCENE 1", {"Ten shillings\u2014a pound\u2014two pounds! Indeed it must, my little squirrel. "
-                                           "Yes, yes, it will, Torvald; you will see."})},
-                        {})})}),
+                        {scene("SCENE 1", {"Is the tea ready?", "It is, my lady, and the cups are laid out."})}, {})})},
+        // A bar standing alone is a capital I; dashes are read as dashes, so no word is
+        // glued to the next; the head and the page numbers are left out as on a text layer.
+        PrintedCase{
+            "scan_with_dashes_a_bar_a_running_head_and_page_numbers",
+            {{"A Doll's House      Rehearsal script",
+              {"ACT |", "SCENE 1", "NORA: Ten shillings\u2014a pound\u2014two pounds!"},
+              "\u2013 1 \u2013"},
+             {"A Doll's House      Rehearsal script",
+              {"HELMER: Indeed it must, my little squirrel."},
+              "\u2013 2 \u2013"},
+             {"A Doll's House      Rehearsal script",
+              {"NORA: Yes, yes, it will, Torvald; you will see."},
+              "\u2013 3 \u2013"}},
+            true,
+            nlohmann::json::array({section(
+                "ACT I",
+                {scene("SCENE 1", {"Ten shillings\u2014a pound\u2014two pounds! Indeed it must, my little squirrel. "
+                                   "Yes, yes, it will, Torvald; you will see."})},
+                {})})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImportFile, DocumentWithoutPagesGivesAShowWithoutSections) {
     const auto run = import("Empty.pdf", fixtures::zero_page_pdf());
     ASSERT_TRUE(run.answer) << run.answer.error();
     EXPECT_EQ(nlohmann::json::parse(*run.answer), show_file("Empty", nlohmann::json::array()));
-    EXPECT_EQ(run.events, (std::vector<std::string>{"ocr-import-progress detect 1/1",
-                                                    "ocr-import-progress classify 1/1"}));
+    EXPECT_EQ(run.events,
+              (std::vector<std::string>{"ocr-import-progress detect 1/1", "ocr-import-progress classify 1/1"}));
 }
 
 // Lines of at most 50 characters holding `n` characters that are not white space.
@@ -394,15 +426,15 @@ TEST_F(ImportFile, DialogAnswerIsImportedWithTheDefaultOptions) {
     // 166 characters: past the default 140 the sentence is cut at its comma, and both
     // pieces are longer than the default 40.
     const auto path = save("Dialog.pdf", fixtures::text_layer_pdf({{
-        "ACT I",
-        "SCENE 1",
-        "NURSE: Alpha bravo charlie delta echo foxtrot golf",
-        "hotel india juliet kilo lima, mike november oscar papa",
-        "quebec romeo sierra tango uniform victor whiskey xray zulu.",
-    }}));
+                                             "ACT I",
+                                             "SCENE 1",
+                                             "NURSE: Alpha bravo charlie delta echo foxtrot golf",
+                                             "hotel india juliet kilo lima, mike november oscar papa",
+                                             "quebec romeo sierra tango uniform victor whiskey xray zulu.",
+                                         }}));
     // No arguments at all, an empty object, and both keys null all mean the same.
-    for (const auto& args : {nlohmann::json(), nlohmann::json::object(),
-                             nlohmann::json{{"path", nullptr}, {"config", nullptr}}}) {
+    for (const auto& args :
+         {nlohmann::json(), nlohmann::json::object(), nlohmann::json{{"path", nullptr}, {"config", nullptr}}}) {
         const auto run = run_import(args, {dialogs::ScriptedAnswer::file(path)});
         ASSERT_TRUE(run.answer) << args << ": " << run.answer.error();
         EXPECT_EQ(run.dialogs.size(), 1u) << args;
@@ -437,11 +469,12 @@ TEST(ImportWorker, FallbackTitleGivesTheUsualDescription) {
 }
 
 TEST_F(ImportFile, ConfigIsHandedToTheCueCutter) {
-    const auto path = save("Config.pdf", fixtures::text_layer_pdf({{"ACT I", "SCENE 1",
-                                                                    "NURSE: One, two; three, four, five and six."},
-                                                                   {std::string(60, 'x')}}));
-    const auto run = run_import({{"path", path},
-                                 {"config", {{"maxCueLength", 10}, {"minCueLength", 0}, {"splitPunctuation", {";"}}}}});
+    const auto path =
+        save("Config.pdf",
+             fixtures::text_layer_pdf(
+                 {{"ACT I", "SCENE 1", "NURSE: One, two; three, four, five and six."}, {std::string(60, 'x')}}));
+    const auto run = run_import(
+        {{"path", path}, {"config", {{"maxCueLength", 10}, {"minCueLength", 0}, {"splitPunctuation", {";"}}}}});
     ASSERT_TRUE(run.answer) << run.answer.error();
     const auto act = without_ids(nlohmann::json::parse(*run.answer).at("show").at("sections").at(0));
     const auto cues = act.at("sections").at(0).at("cues");
@@ -463,16 +496,15 @@ TEST_P(UndeliverableEvents, AreLostWithoutEffectOnTheImport) {
     EXPECT_EQ(show->sections.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sinks, UndeliverableEvents,
-    ::testing::Values(UndeliverableCase{"no_sink", {}},
-                      UndeliverableCase{"sink_throws_an_error",
-                                        [](std::string_view, std::string_view) {
-                                            throw std::runtime_error("no window listens");
-                                        }},
-                      UndeliverableCase{"sink_throws_something_else",
-                                        [](std::string_view, std::string_view) { throw 7; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sinks, UndeliverableEvents,
+                         ::testing::Values(UndeliverableCase{"no_sink", {}},
+                                           UndeliverableCase{"sink_throws_an_error",
+                                                             [](std::string_view, std::string_view) {
+                                                                 throw std::runtime_error("no window listens");
+                                                             }},
+                                           UndeliverableCase{"sink_throws_something_else",
+                                                             [](std::string_view, std::string_view) { throw 7; }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kivo

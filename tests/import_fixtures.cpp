@@ -82,8 +82,7 @@ cairo_surface_t* raster_of(const PageLines& lines, double scale, int width, int 
 template <class Page, class Paint>
 std::string draw_pdf(const std::vector<Page>& pages, Paint paint) {
     std::string out;
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(append_to_string, &out, page_width, page_height);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_to_string, &out, page_width, page_height);
     cairo_t* cr = cairo_create(surface);
     for (const auto& lines : pages) {
         paint(cr, lines);
@@ -142,9 +141,7 @@ std::string text_layer_pdf(const std::vector<PageLines>& pages) {
     return draw_pdf(pages, [](cairo_t* cr, const PageLines& lines) { draw_lines(cr, lines, 1.0); });
 }
 
-std::string scanned_pdf(const std::vector<PageLines>& pages) {
-    return draw_pdf(pages, paint_scan);
-}
+std::string scanned_pdf(const std::vector<PageLines>& pages) { return draw_pdf(pages, paint_scan); }
 
 std::string printed_text_pdf(const std::vector<PrintedPage>& pages) {
     return draw_pdf(pages, [](cairo_t* cr, const PrintedPage& page) { draw_printed(cr, page, 1.0); });

@@ -37,9 +37,11 @@ TEST_F(KivoInvokeImport, TextLayerByPathPrintsTheShowAndEveryEvent) {
     write_file(path, fixtures::text_layer_pdf(PLAY));
     const auto run = invoke(folder_, {"import_pdf_show", nlohmann::json{{"path", path.string()}}.dump()});
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_TRUE(run.out.starts_with(R"({"format":"kivo","version":0,"show":{"title":"Tea","description":"Imported via OCR from Tea")"))
+    EXPECT_TRUE(run.out.starts_with(
+        R"({"format":"kivo","version":0,"show":{"title":"Tea","description":"Imported via OCR from Tea")"))
         << run.out;
-    EXPECT_NE(run.out.find(R"("text":"Good morning, my lady, the tea is ready and warm.")"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(R"("text":"Good morning, my lady, the tea is ready and warm.")"), std::string::npos)
+        << run.out;
     EXPECT_EQ(run.err, event_line("detect", 1, 1) + event_line("extract", 1, 1) + event_line("classify", 1, 1));
 }
 
@@ -48,7 +50,8 @@ TEST_F(KivoInvokeImport, ScanThroughTheOpenDialogPrintsRenderAndOcrEvents) {
     write_file(path, fixtures::scanned_pdf(PLAY));
     const auto run = invoke(folder_, {"import_pdf_show", "{}", "--open", path.string()});
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find(R"("text":"Good morning, my lady, the tea is ready and warm.")"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(R"("text":"Good morning, my lady, the tea is ready and warm.")"), std::string::npos)
+        << run.out;
     EXPECT_EQ(run.err, "dialog pick_file {\"filters\":[{\"name\":\"PDF document\",\"extensions\":[\"pdf\"]}]}\n" +
                            event_line("detect", 1, 1) + event_line("render", 1, 1) + event_line("ocr", 1, 1) +
                            event_line("classify", 1, 1));

@@ -31,13 +31,9 @@ void* operator new(std::size_t size) {
 // the replaced operator new and warns at every inlined delete.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
+void operator delete(void* block) noexcept { std::free(block); }
 
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 #pragma GCC diagnostic pop
 
 namespace kivo {
@@ -100,8 +96,9 @@ TEST_F(OutOfMemory, FailsTheImportWithAMessageAndTheNextImportWorks) {
     ASSERT_TRUE(enough.answer) << enough.answer.error();
     EXPECT_NE(enough.answer->find("Good morning, my lady, the tea is ready and the cups are warm."), std::string::npos)
         << *enough.answer;
-    EXPECT_EQ(enough.events, (std::vector<std::string>{"ocr-import-progress detect 1/1", "ocr-import-progress render 1/1",
-                                                       "ocr-import-progress ocr 1/1", "ocr-import-progress classify 1/1"}));
+    EXPECT_EQ(enough.events,
+              (std::vector<std::string>{"ocr-import-progress detect 1/1", "ocr-import-progress render 1/1",
+                                        "ocr-import-progress ocr 1/1", "ocr-import-progress classify 1/1"}));
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST_F(ProcessState, LibraryThatCannotBeReplacedFailsEveryOcrImportWithTheStored
     ::setenv("KIVO_PDFIUM_DIR", cache.c_str(), 1);
     const auto file = cache / fmt::format("pdfium-{}", ocr::pdfium_build_label()) / "libpdfium.so";
     fs::create_directories(file / "in-the-way");
-    const std::string message = fmt::format("Failed to initialize PDFium: cannot write {}: Is a directory", file.string());
+    const std::string message =
+        fmt::format("Failed to initialize PDFium: cannot write {}: Is a directory", file.string());
 
     const auto first = import("scan.pdf");
     ASSERT_FALSE(first.answer);

@@ -50,9 +50,10 @@ TEST(KivoInvoke, LoadsAFixtureThroughTheOpenDialog) {
     const auto run = run_invoke({"load_show", "--open", FIXTURES + "/hamlet.kivo"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, PICK_LINE);
-    EXPECT_EQ(run.out,
-              R"({"path":")" + FIXTURES +
-                  R"(/hamlet.kivo","showFile":{"format":"kivo","version":0,"show":{"title":"Hamlet","description":"Elsinore, été","sections":[{"id":"act-1","title":"Act 1","sections":[{"id":"scene-1","title":"Scene 1","sections":[],"cues":[{"id":"c1","text":"Who's there?"},{"id":"c2","text":"Nay, answer me: stand,\tand unfold yourself."}]}],"cues":[]},{"id":"act-2","title":"Act 2","sections":[],"cues":[]}]}}})");
+    EXPECT_EQ(
+        run.out,
+        R"({"path":")" + FIXTURES +
+            R"(/hamlet.kivo","showFile":{"format":"kivo","version":0,"show":{"title":"Hamlet","description":"Elsinore, été","sections":[{"id":"act-1","title":"Act 1","sections":[{"id":"scene-1","title":"Scene 1","sections":[],"cues":[{"id":"c1","text":"Who's there?"},{"id":"c2","text":"Nay, answer me: stand,\tand unfold yourself."}]}],"cues":[]},{"id":"act-2","title":"Act 2","sections":[],"cues":[]}]}}})");
 }
 
 TEST(KivoInvoke, ReportsTheValidatorsFindings) {
@@ -81,7 +82,8 @@ TEST(KivoInvoke, SavesAsTheChosenPathWithTheExtension) {
 
 TEST(KivoInvoke, AsksBeforeTheExtensionRuleReplacesAnotherFileAndNoLeavesIt) {
     ScratchFolder folder;
-    const std::string old_show = R"({"format":"kivo","version":0,"show":{"title":"Hamlet","description":"","sections":[]}})";
+    const std::string old_show =
+        R"({"format":"kivo","version":0,"show":{"title":"Hamlet","description":"","sections":[]}})";
     kivo::testing_support::write_file(folder.file("Hamlet.kivo"), old_show);
     const auto run = run_invoke({"save_show_as", R"({"show":["T",""]})", "--save", folder.file("Hamlet"), "--no"});
     EXPECT_EQ(run.status, 0);
@@ -100,8 +102,8 @@ TEST(KivoInvoke, CarriesADeepShowToTheWriter) {
     ScratchFolder folder;
     std::string sections = "[]";
     for (int k = 0; k < 63; ++k) sections = R"([{"id":"s","title":"t","sections":)" + sections + "}]";
-    const std::string args =
-        R"({"path":")" + folder.file("deep.kivo") + R"(","show":{"title":"T","description":"","sections":)" + sections + "}}";
+    const std::string args = R"({"path":")" + folder.file("deep.kivo") +
+                             R"(","show":{"title":"T","description":"","sections":)" + sections + "}}";
     const auto run = run_invoke({"save_show", args});
     EXPECT_EQ(run.status, 1);
     // The writer's text opens the 63rd section's object, the 128th container, at column 2187.

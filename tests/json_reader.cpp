@@ -58,8 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"exponent_right_after_the_point", "1.e5", "invalid number at line 1 column 3"},
         BadText{"no_digit_in_the_exponent", "1e", "EOF while parsing a value at line 1 column 3"},
         BadText{"number_out_of_range", "1e400", "number out of range at line 1 column 1"},
-        BadText{"exponent_at_the_largest_long", "[1e0009223372036854775807]",
-                "number out of range at line 1 column 2"},
+        BadText{"exponent_at_the_largest_long", "[1e0009223372036854775807]", "number out of range at line 1 column 2"},
         BadText{"double_comma_on_line_3", "{\n  \"a\": [1,\n  2,,]\n}", "expected value at line 3 column 5"},
         BadText{"form_feed_is_no_white_space", "\f1", "expected value at line 1 column 1"}),
     [](const auto& info) { return info.param.name; });
@@ -80,22 +79,22 @@ TEST_P(JsonReaderReads, AndWritesCompactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, JsonReaderReads,
-    testing::Values(
-        GoodText{"white_space_everywhere", " \t\r\n{ \"b\" : 1 , \"a\" : [ true , false , null ] } \n",
-                 "{\"a\":[true,false,null],\"b\":1}"},
-        // Keys come out in byte order and the last of repeated keys wins.
-        GoodText{"keys_in_byte_order_last_repeat_wins", "{\"b\":1,\"B\":2,\"a\":3,\"b\":4}", "{\"B\":2,\"a\":3,\"b\":4}"},
-        GoodText{"integers_at_their_limits",
-                 "[0,-0,1.0,0.0,-5,18446744073709551615,18446744073709551616,-9223372036854775808]",
-                 "[0,-0.0,1.0,0.0,-5,18446744073709551615,1.8446744073709552e19,-9223372036854775808]"},
-        GoodText{"exponents", "[1.5e3,2E-2,1e-400]", "[1500.0,0.02,0.0]"},
-        // The shortest text that reads back, with no sign or padding in the exponent.
-        GoodText{"shortest_text_that_reads_back", "[1e-7,1E16,1.5,1e300,-2.5e-8,1e-100,0.1]",
-                 "[1e-7,1e16,1.5,1e300,-2.5e-8,1e-100,0.1]"},
-        GoodText{"escapes", "\"\\u00e9\\ud83d\\ude00\\/\\b\\f\\n\\r\\t\\\"\\\\\"", "\"é😀/\\b\\f\\n\\r\\t\\\"\\\\\""},
-        GoodText{"control_characters_and_delete", "\"\\u0000\\u001b\\u007f\"", "\"\\u0000\\u001b\x7f\""},
-        GoodText{"empty_list", "[]", "[]"},
-        GoodText{"empty_object", "{}", "{}"}),
+    testing::Values(GoodText{"white_space_everywhere", " \t\r\n{ \"b\" : 1 , \"a\" : [ true , false , null ] } \n",
+                             "{\"a\":[true,false,null],\"b\":1}"},
+                    // Keys come out in byte order and the last of repeated keys wins.
+                    GoodText{"keys_in_byte_order_last_repeat_wins", "{\"b\":1,\"B\":2,\"a\":3,\"b\":4}",
+                             "{\"B\":2,\"a\":3,\"b\":4}"},
+                    GoodText{"integers_at_their_limits",
+                             "[0,-0,1.0,0.0,-5,18446744073709551615,18446744073709551616,-9223372036854775808]",
+                             "[0,-0.0,1.0,0.0,-5,18446744073709551615,1.8446744073709552e19,-9223372036854775808]"},
+                    GoodText{"exponents", "[1.5e3,2E-2,1e-400]", "[1500.0,0.02,0.0]"},
+                    // The shortest text that reads back, with no sign or padding in the exponent.
+                    GoodText{"shortest_text_that_reads_back", "[1e-7,1E16,1.5,1e300,-2.5e-8,1e-100,0.1]",
+                             "[1e-7,1e16,1.5,1e300,-2.5e-8,1e-100,0.1]"},
+                    GoodText{"escapes", "\"\\u00e9\\ud83d\\ude00\\/\\b\\f\\n\\r\\t\\\"\\\\\"",
+                             "\"é😀/\\b\\f\\n\\r\\t\\\"\\\\\""},
+                    GoodText{"control_characters_and_delete", "\"\\u0000\\u001b\\u007f\"", "\"\\u0000\\u001b\x7f\""},
+                    GoodText{"empty_list", "[]", "[]"}, GoodText{"empty_object", "{}", "{}"}),
     [](const auto& info) { return info.param.name; });
 
 std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }

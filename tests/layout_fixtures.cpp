@@ -163,13 +163,16 @@ DrawnPage typeset(const Typeset& page) {
     const double last = FOOT_Y - 2 * PITCH;
     for (std::size_t i = 0; i < page.bottom.size(); ++i) {
         const auto& line = page.bottom[i];
-        if (!line.empty()) out.texts.push_back(left(line, last - PITCH * static_cast<double>(page.bottom.size() - 1 - i)));
+        if (!line.empty())
+            out.texts.push_back(left(line, last - PITCH * static_cast<double>(page.bottom.size() - 1 - i)));
     }
     if (!page.foot.empty()) out.texts.push_back(Placed{page.foot, out.width / 2, FOOT_Y, 12, Placed::Align::Centre});
     return out;
 }
 
-Section act(std::string title, std::vector<Section> scenes) { return Section{"", std::move(title), std::move(scenes), {}}; }
+Section act(std::string title, std::vector<Section> scenes) {
+    return Section{"", std::move(title), std::move(scenes), {}};
+}
 
 Section scene(std::string title, std::vector<std::string> cues) {
     Section out{"", std::move(title), {}, {}};
@@ -255,7 +258,9 @@ std::vector<LayoutCase> build_cases() {
 
     // Every scene starts on a new page, and the scenes are numbered again in each act.
     {
-        const std::vector<std::pair<std::string, std::string>> acts = {{"I", "first"}, {"II", "second"}, {"III", "third"}};
+        const std::vector<std::pair<std::string, std::string>> acts = {{"I", "first"},
+                                                                       {"II", "second"},
+                                                                       {"III", "third"}};
         const std::vector<std::string> scenes = {"first", "second", "third"};
         std::vector<DrawnPage> pages;
         std::vector<Section> show;
@@ -276,8 +281,8 @@ std::vector<LayoutCase> build_cases() {
             }
             show.push_back(act("ACT " + numeral, std::move(act_scenes)));
         }
-        cases.push_back({"scenes_numbered_again_in_each_act", std::move(pages), Reading::TextLayerAndScan,
-                         std::move(show)});
+        cases.push_back(
+            {"scenes_numbered_again_in_each_act", std::move(pages), Reading::TextLayerAndScan, std::move(show)});
     }
 
     // One page to a scene, two scenes to an act: the same «SCENE 2» heads every other page.
@@ -314,7 +319,8 @@ std::vector<LayoutCase> build_cases() {
             body.push_back(fmt::format("SCENE {}", s));
             std::vector<std::string> cues;
             for (const auto& question : questions) {
-                for (const auto& [name, speech] : {std::pair{"NURSE", question}, std::pair{"GUARD", std::string("Yes.")}}) {
+                for (const auto& [name, speech] :
+                     {std::pair{"NURSE", question}, std::pair{"GUARD", std::string("Yes.")}}) {
                     body.insert(body.end(), {"", name, speech});
                     cues.push_back(speech);
                 }
@@ -322,7 +328,9 @@ std::vector<LayoutCase> build_cases() {
             pages.push_back(typeset({"", body, std::to_string(s)}));
             scenes.push_back(scene(fmt::format("SCENE {}", s), std::move(cues)));
         }
-        cases.push_back({"one_word_speeches_under_their_speakers", std::move(pages), Reading::TextLayerAndScan,
+        cases.push_back({"one_word_speeches_under_their_speakers",
+                         std::move(pages),
+                         Reading::TextLayerAndScan,
                          {act("ACT I", std::move(scenes))}});
     }
 
@@ -344,34 +352,33 @@ std::vector<LayoutCase> build_cases() {
     // Short scenes close together on a page, numbered again in each act: three headings that
     // come back later, with a speech or a direction between them, are no contents page. (A speaker's name
     // followed by a full stop stays in the cue: the classifier takes no such name.)
-    cases.push_back(
-        {"short_scenes_close_together",
-         {typeset({"",
-                   {"ACT I", "SCENE 1", "BORIS. The lamp needs oil and the stove needs wood.", "",
-                    "CLARA. Ask your brother, he was there.", "SCENE 2", "BORIS. Stop.", "SCENE 3",
-                    "(Morning. The same room.)", "SCENE 4", "CLARA. Go home, and take the lamp with you."},
-                   "1"}),
-          typeset({"",
-                   {"ACT II", "SCENE 1", "BORIS. The train was late again this morning.", "SCENE 2",
-                    "CLARA. Go home.", "SCENE 3", "BORIS. Tomorrow we shall know everything."},
-                   "2"}),
-          typeset({"",
-                   {"ACT III", "SCENE 1", "CLARA. We sold the orchard in the spring.", "SCENE 2",
-                    "BORIS. Listen, the clock has stopped.", "SCENE 3", "CLARA. Then we must wind it.", "SCENE 4",
-                    "BORIS. There is no key."},
-                   "3"})},
-         Reading::TextLayerAndScan,
-         {act("ACT I", {scene("SCENE 1", {"BORIS. The lamp needs oil and the stove needs wood.",
-                                          "CLARA. Ask your brother, he was there."}),
-                        scene("SCENE 2", {"BORIS. Stop."}), scene("SCENE 3", {}),
-                        scene("SCENE 4", {"CLARA. Go home, and take the lamp with you."})}),
-          act("ACT II", {scene("SCENE 1", {"BORIS. The train was late again this morning."}),
-                         scene("SCENE 2", {"CLARA. Go home."}),
-                         scene("SCENE 3", {"BORIS. Tomorrow we shall know everything."})}),
-          act("ACT III", {scene("SCENE 1", {"CLARA. We sold the orchard in the spring."}),
-                          scene("SCENE 2", {"BORIS. Listen, the clock has stopped."}),
-                          scene("SCENE 3", {"CLARA. Then we must wind it."}),
-                          scene("SCENE 4", {"BORIS. There is no key."})})}});
+    cases.push_back({"short_scenes_close_together",
+                     {typeset({"",
+                               {"ACT I", "SCENE 1", "BORIS. The lamp needs oil and the stove needs wood.", "",
+                                "CLARA. Ask your brother, he was there.", "SCENE 2", "BORIS. Stop.", "SCENE 3",
+                                "(Morning. The same room.)", "SCENE 4", "CLARA. Go home, and take the lamp with you."},
+                               "1"}),
+                      typeset({"",
+                               {"ACT II", "SCENE 1", "BORIS. The train was late again this morning.", "SCENE 2",
+                                "CLARA. Go home.", "SCENE 3", "BORIS. Tomorrow we shall know everything."},
+                               "2"}),
+                      typeset({"",
+                               {"ACT III", "SCENE 1", "CLARA. We sold the orchard in the spring.", "SCENE 2",
+                                "BORIS. Listen, the clock has stopped.", "SCENE 3", "CLARA. Then we must wind it.",
+                                "SCENE 4", "BORIS. There is no key."},
+                               "3"})},
+                     Reading::TextLayerAndScan,
+                     {act("ACT I", {scene("SCENE 1", {"BORIS. The lamp needs oil and the stove needs wood.",
+                                                      "CLARA. Ask your brother, he was there."}),
+                                    scene("SCENE 2", {"BORIS. Stop."}), scene("SCENE 3", {}),
+                                    scene("SCENE 4", {"CLARA. Go home, and take the lamp with you."})}),
+                      act("ACT II", {scene("SCENE 1", {"BORIS. The train was late again this morning."}),
+                                     scene("SCENE 2", {"CLARA. Go home."}),
+                                     scene("SCENE 3", {"BORIS. Tomorrow we shall know everything."})}),
+                      act("ACT III", {scene("SCENE 1", {"CLARA. We sold the orchard in the spring."}),
+                                      scene("SCENE 2", {"BORIS. Listen, the clock has stopped."}),
+                                      scene("SCENE 3", {"CLARA. Then we must wind it."}),
+                                      scene("SCENE 4", {"BORIS. There is no key."})})}});
 
     // The first speech of three pages differs only by the act's number.
     cases.push_back(
@@ -438,27 +445,30 @@ std::vector<LayoutCase> build_cases() {
             show.back().sections.push_back(
                 scene(fmt::format("SCENE {}", i % 2 + 1), {speeches[i].substr(speeches[i].find(": ") + 2)}));
         }
-        cases.push_back({"stage_direction_differing_by_a_letter", std::move(pages), Reading::TextLayerAndScan,
-                         std::move(show)});
+        cases.push_back(
+            {"stage_direction_differing_by_a_letter", std::move(pages), Reading::TextLayerAndScan, std::move(show)});
     }
 
     // A short speech comes back at the top of three pages.
     cases.push_back(
         {"refrain_at_the_top_of_three_pages",
          {typeset({TEACUP_HEAD,
-                   {"ACT ONE", "SCENE 1", "POLONIUS: My lord, the queen would speak with you, and presently."}, "1"}),
+                   {"ACT ONE", "SCENE 1", "POLONIUS: My lord, the queen would speak with you, and presently."},
+                   "1"}),
           typeset({TEACUP_HEAD,
-                   {"HAMLET: Ay, my lord.", "", "POLONIUS: Will you walk out of the air, my lord, into the hall?"}, "2"}),
+                   {"HAMLET: Ay, my lord.", "", "POLONIUS: Will you walk out of the air, my lord, into the hall?"},
+                   "2"}),
           typeset({TEACUP_HEAD,
-                   {"HAMLET: Ay, my lord.", "", "POLONIUS: Shall we have the players in to play before the court?"}, "3"}),
+                   {"HAMLET: Ay, my lord.", "", "POLONIUS: Shall we have the players in to play before the court?"},
+                   "3"}),
           typeset({TEACUP_HEAD,
                    {"HAMLET: Ay, my lord.", "", "POLONIUS: Then I will leave you, my lord, and go about my business."},
                    "4"})},
          Reading::TextLayerAndScan,
          {act("ACT ONE", {scene("SCENE 1", {"My lord, the queen would speak with you, and presently.", "Ay, my lord.",
-                                          "Will you walk out of the air, my lord, into the hall?", "Ay, my lord.",
-                                          "Shall we have the players in to play before the court?", "Ay, my lord.",
-                                          "Then I will leave you, my lord, and go about my business."})})}});
+                                            "Will you walk out of the air, my lord, into the hall?", "Ay, my lord.",
+                                            "Shall we have the players in to play before the court?", "Ay, my lord.",
+                                            "Then I will leave you, my lord, and go about my business."})})}});
 
     // A speech ends three pages as their last line, just above the page number.
     cases.push_back(
@@ -467,9 +477,13 @@ std::vector<LayoutCase> build_cases() {
                    {"ACT ONE", "SCENE 1", "POLONIUS: My lord, the queen would speak with you, and presently."},
                    "1",
                    {"OPHELIA: He is gone, my lord, and left us here alone."}}),
-          typeset({"", {"POLONIUS: Will you walk out of the air, my lord, into the hall?"}, "2",
+          typeset({"",
+                   {"POLONIUS: Will you walk out of the air, my lord, into the hall?"},
+                   "2",
                    {"OPHELIA: He is gone, my lord, and left us here alone."}}),
-          typeset({"", {"POLONIUS: Shall we have the players in to play before the court?"}, "3",
+          typeset({"",
+                   {"POLONIUS: Shall we have the players in to play before the court?"},
+                   "3",
                    {"OPHELIA: He is gone, my lord, and left us here alone."}}),
           typeset({"", {"POLONIUS: Then I will leave you, my lord, and go about my business."}, "4"})},
          Reading::TextLayerAndScan,
@@ -484,11 +498,17 @@ std::vector<LayoutCase> build_cases() {
     // The speaker's name stands alone over the speech, and the same speech ends three pages.
     cases.push_back(
         {"refrain_under_its_speakers_name_at_the_foot",
-         {typeset({"", {"ACT ONE", "SCENE 1", "POLONIUS", "My lord, the queen would speak with you, and presently."},
-                   "1", {"OPHELIA", "He is gone, my lord, and left us here alone."}}),
-          typeset({"", {"POLONIUS", "Will you walk out of the air, my lord, into the hall?"}, "2",
+         {typeset({"",
+                   {"ACT ONE", "SCENE 1", "POLONIUS", "My lord, the queen would speak with you, and presently."},
+                   "1",
                    {"OPHELIA", "He is gone, my lord, and left us here alone."}}),
-          typeset({"", {"POLONIUS", "Shall we have the players in to play before the court?"}, "3",
+          typeset({"",
+                   {"POLONIUS", "Will you walk out of the air, my lord, into the hall?"},
+                   "2",
+                   {"OPHELIA", "He is gone, my lord, and left us here alone."}}),
+          typeset({"",
+                   {"POLONIUS", "Shall we have the players in to play before the court?"},
+                   "3",
                    {"OPHELIA", "He is gone, my lord, and left us here alone."}}),
           typeset({"", {"POLONIUS", "Then I will leave you, my lord, and go about my business."}, "4"})},
          Reading::TextLayerAndScan,
@@ -503,24 +523,29 @@ std::vector<LayoutCase> build_cases() {
     // The first line of three pages differs only by a number that is no page number.
     cases.push_back(
         {"numbers_in_a_line_at_the_top_of_three_pages",
-         {typeset({TEACUP_HEAD, {"ACT ONE", "SCENE 1", "MOLL: Count it out with me, then, and write down what I owe."},
+         {typeset({TEACUP_HEAD,
+                   {"ACT ONE", "SCENE 1", "MOLL: Count it out with me, then, and write down what I owe."},
                    "1"}),
-          typeset({TEACUP_HEAD, {"I owe you 3", "", "MOLL: That was the first week, and the second was worse again."},
+          typeset({TEACUP_HEAD,
+                   {"I owe you 3", "", "MOLL: That was the first week, and the second was worse again."},
                    "2"}),
-          typeset({TEACUP_HEAD, {"I owe you 5", "", "MOLL: And by the third week the slate was full from top to toe."},
+          typeset({TEACUP_HEAD,
+                   {"I owe you 5", "", "MOLL: And by the third week the slate was full from top to toe."},
                    "3"}),
-          typeset({TEACUP_HEAD, {"I owe you 12", "", "MOLL: So there it is, and I will pay it all back by the spring."},
+          typeset({TEACUP_HEAD,
+                   {"I owe you 12", "", "MOLL: So there it is, and I will pay it all back by the spring."},
                    "4"})},
          Reading::TextLayerAndScan,
          {act("ACT ONE", {scene("SCENE 1", {"Count it out with me, then, and write down what I owe.", "I owe you 3",
-                                          "That was the first week, and the second was worse again.", "I owe you 5",
-                                          "And by the third week the slate was full from top to toe.", "I owe you 12",
-                                          "So there it is, and I will pay it all back by the spring."})})}});
+                                            "That was the first week, and the second was worse again.", "I owe you 5",
+                                            "And by the third week the slate was full from top to toe.", "I owe you 12",
+                                            "So there it is, and I will pay it all back by the spring."})})}});
 
     // Three speakers whose names differ by a number word open three pages.
     cases.push_back(
         {"numbered_speakers_at_the_top_of_three_pages",
-         {typeset({TEACUP_HEAD, {"ACT ONE", "SCENE 1", "MENENIUS: What work is afoot, my countrymen, with bats and clubs?"},
+         {typeset({TEACUP_HEAD,
+                   {"ACT ONE", "SCENE 1", "MENENIUS: What work is afoot, my countrymen, with bats and clubs?"},
                    "1"}),
           typeset({TEACUP_HEAD,
                    {"FIRST CITIZEN: We are accounted poor citizens, the patricians good.", "",
@@ -535,13 +560,14 @@ std::vector<LayoutCase> build_cases() {
                     "MENENIUS: Rome and her rats are at the point of battle, and one side must have bale."},
                    "4"})},
          Reading::TextLayerAndScan,
-         {act("ACT ONE", {scene("SCENE 1", {"What work is afoot, my countrymen, with bats and clubs?",
-                                          "We are accounted poor citizens, the patricians good.",
-                                          "I tell you, friends, most charitable care have the patricians.",
-                                          "We are accounted poor citizens, the patricians good.",
-                                          "Either you must confess yourselves wondrous malicious, or be accused.",
-                                          "We are accounted poor citizens, the patricians good.",
-                                          "Rome and her rats are at the point of battle, and one side must have bale."})})}});
+         {act("ACT ONE",
+              {scene("SCENE 1", {"What work is afoot, my countrymen, with bats and clubs?",
+                                 "We are accounted poor citizens, the patricians good.",
+                                 "I tell you, friends, most charitable care have the patricians.",
+                                 "We are accounted poor citizens, the patricians good.",
+                                 "Either you must confess yourselves wondrous malicious, or be accused.",
+                                 "We are accounted poor citizens, the patricians good.",
+                                 "Rome and her rats are at the point of battle, and one side must have bale."})})}});
 
     // A typeset contents page, with dot leaders or without, then the cast list, then the play.
     // Set without leaders, the acts read as headings of their own when the page numbers are
@@ -552,7 +578,8 @@ std::vector<LayoutCase> build_cases() {
         {"typeset_contents_page_with_leaders_for_the_scenes", Leader::None, Leader::Dots}};
     for (const auto& [name, dots, spaced] : contents) {
         std::vector<DrawnPage> pages = {
-            typeset({"", {"THE TEMPEST IN A TEACUP", "", "A comedy in two acts", "", "by a friend of the village hall"},
+            typeset({"",
+                     {"THE TEMPEST IN A TEACUP", "", "A comedy in two acts", "", "by a friend of the village hall"},
                      "i"}),
             contents_page({{"Act 1", 0, "3", dots},
                            {"Scene 1", 24, "3", spaced},
@@ -567,10 +594,12 @@ std::vector<LayoutCase> build_cases() {
                      "iii"}),
             typeset({"", {"ACT 1", "SCENE 1", "NURSE: Good morning, my lady, the tea is ready in the hall."}, "3"}),
             typeset({"", {"SCENE 2", "GUARD: Who goes there at this hour of the night, I ask you?"}, "4"}),
-            typeset({"", {"ACT 2", "SCENE 1", "LADY: The second act begins, and the tea has gone cold in the pot."}, "5"}),
+            typeset(
+                {"", {"ACT 2", "SCENE 1", "LADY: The second act begins, and the tea has gone cold in the pot."}, "5"}),
             typeset({"", {"SCENE 2", "NURSE: Then I shall make another pot, my lady, and warm the cups."}, "6"})};
         cases.push_back(
-            {name, std::move(pages),
+            {name,
+             std::move(pages),
              Reading::TextLayerAndScan,
              {act("ACT 1", {scene("SCENE 1", {"Good morning, my lady, the tea is ready in the hall."}),
                             scene("SCENE 2", {"Who goes there at this hour of the night, I ask you?"})}),
@@ -606,11 +635,12 @@ std::vector<LayoutCase> build_cases() {
                            {false, "You are always so sensible, Torvald."}},
                           "3.")},
          Reading::TextLayerAndScan,
-         {act("ACT ONE", {scene("SCENE 1", {"I have been thinking all day about the money, Torvald, and what we shall do "
-                                            "with it when the new year comes and the bank pays you at last.",
-                                            "Then we shall spend it wisely, my little squirrel, and not all at once, as "
-                                            "you would have it spent.",
-                                            "You are always so sensible, Torvald."})})}});
+         {act("ACT ONE",
+              {scene("SCENE 1", {"I have been thinking all day about the money, Torvald, and what we shall do "
+                                 "with it when the new year comes and the bank pays you at last.",
+                                 "Then we shall spend it wisely, my little squirrel, and not all at once, as "
+                                 "you would have it spent.",
+                                 "You are always so sensible, Torvald."})})}});
 
     // A running head that reads like a speech, the page number after the dash.
     {
@@ -627,18 +657,19 @@ std::vector<LayoutCase> build_cases() {
             pages.push_back(typeset({fmt::format("A DOLL'S HOUSE \u2014 Act One, page {}", i + 7), body, ""}));
             cues.push_back(speeches[i].substr(speeches[i].find(": ") + 2));
         }
-        cases.push_back({"running_head_that_reads_like_a_speech", std::move(pages), Reading::TextLayerAndScan,
+        cases.push_back({"running_head_that_reads_like_a_speech",
+                         std::move(pages),
+                         Reading::TextLayerAndScan,
                          {act("ACT ONE", {scene("SCENE 1", std::move(cues))})}});
     }
 
     // Running heads whose act numeral the recogniser reads differently on each page.
     {
         const std::vector<std::string> numerals = {"Il", "Ill", "lil", "III"};
-        const std::vector<std::string> speeches = {
-            "NORA: The third act has come, and the letter is still in the box.",
-            "HELMER: I have read it, Nora, and I know now what you have done.",
-            "NORA: Then you know that I did it for you, and for no one else.",
-            "HELMER: I know it, and I forgive you, my little frightened bird."};
+        const std::vector<std::string> speeches = {"NORA: The third act has come, and the letter is still in the box.",
+                                                   "HELMER: I have read it, Nora, and I know now what you have done.",
+                                                   "NORA: Then you know that I did it for you, and for no one else.",
+                                                   "HELMER: I know it, and I forgive you, my little frightened bird."};
         std::vector<DrawnPage> pages;
         std::vector<std::string> cues;
         for (std::size_t i = 0; i < numerals.size(); ++i) {
@@ -648,7 +679,9 @@ std::vector<LayoutCase> build_cases() {
             pages.push_back(typeset({"A Doll's House      Act " + numerals[i], body, std::to_string(i + 40)}));
             cues.push_back(speeches[i].substr(speeches[i].find(": ") + 2));
         }
-        cases.push_back({"scan_with_running_heads_read_differently", std::move(pages), Reading::Scan,
+        cases.push_back({"scan_with_running_heads_read_differently",
+                         std::move(pages),
+                         Reading::Scan,
                          {act("ACT III", {scene("SCENE 1", std::move(cues))})}});
     }
 

@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"rgb16", PixelLayout::rgb16, bytes_of<std::uint16_t>({0, 257 * 128, 65535}), {0, 128, 255}},
         ConversionCase{"rgba16", PixelLayout::rgba16, bytes_of<std::uint16_t>({257, 514, 771, 0}), {1, 2, 3}},
         ConversionCase{"rgb32f", PixelLayout::rgb32f, bytes_of<float>({0.0f, 0.5f, 1.0f}), {0, 128, 255}},
-        ConversionCase{"rgba32f_clamped", PixelLayout::rgba32f, bytes_of<float>({-1.0f, 2.0f, 1.0f, 0.0f}), {0, 255, 255}}),
+        ConversionCase{
+            "rgba32f_clamped", PixelLayout::rgba32f, bytes_of<float>({-1.0f, 2.0f, 1.0f, 0.0f}), {0, 255, 255}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
@@ -71,13 +72,15 @@ TEST_P(Refusal, FailsToPrepareTheImage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, Refusal,
-    ::testing::Values(
-        RefusalCase{"zero_width", {0, 2135, PixelLayout::rgba8, {}},
-                    "Failed to prepare image for OCR: an image of 0x2135 pixels has no pixels"},
-        RefusalCase{"zero_height", {1650, 0, PixelLayout::rgba8, {}},
-                    "Failed to prepare image for OCR: an image of 1650x0 pixels has no pixels"},
-        RefusalCase{"short_buffer", {2, 2, PixelLayout::rgba8, std::vector<std::uint8_t>(15, 255)},
-                    "Failed to prepare image for OCR: 15 bytes of pixel data do not make a 2x2 image"}),
+    ::testing::Values(RefusalCase{"zero_width",
+                                  {0, 2135, PixelLayout::rgba8, {}},
+                                  "Failed to prepare image for OCR: an image of 0x2135 pixels has no pixels"},
+                      RefusalCase{"zero_height",
+                                  {1650, 0, PixelLayout::rgba8, {}},
+                                  "Failed to prepare image for OCR: an image of 1650x0 pixels has no pixels"},
+                      RefusalCase{"short_buffer",
+                                  {2, 2, PixelLayout::rgba8, std::vector<std::uint8_t>(15, 255)},
+                                  "Failed to prepare image for OCR: 15 bytes of pixel data do not make a 2x2 image"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecognizePageText, BlankPageGivesEmptyText) {
@@ -135,16 +138,21 @@ TEST_P(CompactImage, IsGreyWhenEveryPixelIsElseRgb) {
     EXPECT_EQ(image.pixels, c.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, CompactImage,
-    ::testing::Values(
-        CompactCase{"grey", 2, {0, 0, 0, 255, 9, 9, 9, 255, 1, 2, 3, 4, 255, 255, 255, 255, 77, 77, 77, 255, 5, 6, 7, 8},
-                    PixelLayout::gray8, {0, 9, 255, 77}},
-        // One coloured pixel in the last row makes the whole page RGB.
-        CompactCase{"one_coloured_pixel", 2,
-                    {0, 0, 0, 255, 9, 9, 9, 255, 1, 2, 3, 4, 255, 255, 255, 255, 77, 78, 77, 255, 5, 6, 7, 8},
-                    PixelLayout::rgb8, {0, 0, 0, 9, 9, 9, 255, 255, 255, 77, 78, 77}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, CompactImage,
+                         ::testing::Values(CompactCase{"grey",
+                                                       2,
+                                                       {0,   0,   0,   255, 9,  9,  9,  255, 1, 2, 3, 4,
+                                                        255, 255, 255, 255, 77, 77, 77, 255, 5, 6, 7, 8},
+                                                       PixelLayout::gray8,
+                                                       {0, 9, 255, 77}},
+                                           // One coloured pixel in the last row makes the whole page RGB.
+                                           CompactCase{"one_coloured_pixel",
+                                                       2,
+                                                       {0,   0,   0,   255, 9,  9,  9,  255, 1, 2, 3, 4,
+                                                        255, 255, 255, 255, 77, 78, 77, 255, 5, 6, 7, 8},
+                                                       PixelLayout::rgb8,
+                                                       {0, 0, 0, 9, 9, 9, 255, 255, 255, 77, 78, 77}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The model's own characters: a dash stays a dash, so the words on either side stay apart.
 TEST(RecognizePageText, KeepsDashesAndQuotes) {
@@ -159,7 +167,8 @@ TEST(RecognizePageText, KeepsDashesAndQuotes) {
 }
 
 TEST(RecognizePageLines, GivesEachLineWithWhereItStands) {
-    auto page = recognize_page_lines(page_of(fixtures::rendered_page({"SCENE 2", "", "NURSE: Farewell, and be merry."})));
+    auto page =
+        recognize_page_lines(page_of(fixtures::rendered_page({"SCENE 2", "", "NURSE: Farewell, and be merry."})));
     ASSERT_TRUE(page) << page.error();
     EXPECT_EQ(page->width, 1650u);
     ASSERT_EQ(page->lines.size(), 2u);
@@ -199,8 +208,8 @@ PageImage turned_page(int quarter_turns) {
             for (std::size_t x = 0; x < page.width; ++x) {
                 const std::size_t to_x = page.height - 1 - y;
                 const std::size_t to_y = x;
-                std::memcpy(&turned.pixels[(to_y * turned.width + to_x) * step], &page.pixels[(y * page.width + x) * step],
-                            step);
+                std::memcpy(&turned.pixels[(to_y * turned.width + to_x) * step],
+                            &page.pixels[(y * page.width + x) * step], step);
             }
         }
         page = std::move(turned);

@@ -64,12 +64,11 @@ TEST_P(CacheFolder, FollowsTheEnvironment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, CacheFolder,
-    ::testing::Values(
-        FolderCase{"override_taken_unchanged", "/srv/cache/x/", "/home/ann", "/xdg", "/srv/cache/x/"},
-        FolderCase{"xdg_absolute", std::nullopt, "/home/ann", "/var/cache/ann", "/var/cache/ann/kivo"},
-        FolderCase{"xdg_relative_ignored", std::nullopt, "/home/ann", "cache", "/home/ann/.cache/kivo"},
-        FolderCase{"xdg_empty_ignored", std::nullopt, "/home/ann", "", "/home/ann/.cache/kivo"},
-        FolderCase{"xdg_unset", std::nullopt, "/home/ann", std::nullopt, "/home/ann/.cache/kivo"}),
+    ::testing::Values(FolderCase{"override_taken_unchanged", "/srv/cache/x/", "/home/ann", "/xdg", "/srv/cache/x/"},
+                      FolderCase{"xdg_absolute", std::nullopt, "/home/ann", "/var/cache/ann", "/var/cache/ann/kivo"},
+                      FolderCase{"xdg_relative_ignored", std::nullopt, "/home/ann", "cache", "/home/ann/.cache/kivo"},
+                      FolderCase{"xdg_empty_ignored", std::nullopt, "/home/ann", "", "/home/ann/.cache/kivo"},
+                      FolderCase{"xdg_unset", std::nullopt, "/home/ann", std::nullopt, "/home/ann/.cache/kivo"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CacheFolder, EmptyHomeFallsBackToTheUserDatabase) {
@@ -168,7 +167,8 @@ ChildOutcome init_in_child(const fs::path& cache, std::optional<uid_t> user = st
     ::close(pipe_ends[1]);
     ChildOutcome outcome;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) outcome.message.append(buffer, std::size_t(n));
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        outcome.message.append(buffer, std::size_t(n));
     ::close(pipe_ends[0]);
     ::waitpid(child, &outcome.status, 0);
     return outcome;
@@ -272,7 +272,8 @@ TEST(PdfiumLoader, ADamagedLibraryThatCannotBeReplacedFailsWithAMessage) {
         fs::create_directories(file / "inside");
         const auto outcome = init_in_child(cache);
         ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) << describe_status(outcome.status);
-        EXPECT_EQ(outcome.message, fmt::format("Failed to initialize PDFium: cannot write {}: Is a directory", file.string()));
+        EXPECT_EQ(outcome.message,
+                  fmt::format("Failed to initialize PDFium: cannot write {}: Is a directory", file.string()));
         fs::remove_all(cache);
     }
     {

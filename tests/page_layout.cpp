@@ -188,13 +188,13 @@ PageLayout recognised_page(std::vector<PageLine> lines) { return PageLayout{612,
 // A heading's roman numeral as a recogniser reads its strokes, mended on recognised pages only.
 INSTANTIATE_TEST_SUITE_P(
     MisreadNumerals, ScriptPageTexts,
-    ::testing::Values(
-        LayoutCase{"small_l_for_a_stroke",
-                   {recognised_page({line("ACT Il", 100), line("Scene lII.", 115), line("NURSE: Ill met.", 130)})},
-                   {"ACT II\nScene III.\nNURSE: Ill met."}},
-        LayoutCase{"forty_in_small_letters_stays", {recognised_page({line("Act xl", 100)})}, {"Act xl"}},
-        LayoutCase{"arabic_number_stays", {recognised_page({line("ACT 1", 100)})}, {"ACT 1"}},
-        LayoutCase{"text_layer_prints_what_it_prints", {page({line("ACT Il", 100)})}, {"ACT Il"}}),
+    ::testing::Values(LayoutCase{"small_l_for_a_stroke",
+                                 {recognised_page({line("ACT Il", 100), line("Scene lII.", 115),
+                                                   line("NURSE: Ill met.", 130)})},
+                                 {"ACT II\nScene III.\nNURSE: Ill met."}},
+                      LayoutCase{"forty_in_small_letters_stays", {recognised_page({line("Act xl", 100)})}, {"Act xl"}},
+                      LayoutCase{"arabic_number_stays", {recognised_page({line("ACT 1", 100)})}, {"ACT 1"}},
+                      LayoutCase{"text_layer_prints_what_it_prints", {page({line("ACT Il", 100)})}, {"ACT Il"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A lone «I» at a page's edge is the play's own word unless the pages close by number
@@ -296,9 +296,9 @@ TEST(MarginNumbers, GoFromBesideTheTextAndThePageNumberOfTheHeadStays) {
 TEST(MarginNumbers, AFewNumbersBesideTheTextAreNoColumnOfThem) {
     std::vector<PageLayout> pages = {page({
         words_line({{"The", 90}, {"night", 110}, {"is", 140}, {"cold.", 155}, {"5", 528}}, 95),
-        words_line({{"The", 90}, {"ghost", 110}, {"walks", 140}, {"here,", 170}, {"past", 200}, {"the", 230},
-                    {"wall.", 260}},
-                   110),
+        words_line(
+            {{"The", 90}, {"ghost", 110}, {"walks", 140}, {"here,", 170}, {"past", 200}, {"the", 230}, {"wall.", 260}},
+            110),
     })};
     drop_margin_numbers(pages);
     EXPECT_EQ(pages[0].lines[0].text, "The night is cold. 5");

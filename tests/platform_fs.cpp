@@ -70,22 +70,21 @@ TEST_P(ReadFile, GivesTheBytesOrTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadFile,
-    testing::Values(
-        ReadCase{"MissingFile", "", "", "entry", "failed: No such file or directory (os error 2)"},
-        ReadCase{"Folder", "folder", "", "entry", "failed: Is a directory (os error 21)"},
-        ReadCase{"EmptyFile", "file", "", "entry", ""},
-        ReadCase{"EveryByteValue", "file", all_bytes(), "entry", all_bytes()},
-        ReadCase{"LargerThanOneRead", "file", std::string(200000, 'x') + "end", "entry",
-                 std::string(200000, 'x') + "end"},
-        // Nothing that is not a regular file is read: a pipe would wait for a writer for good,
-        // a device such as /dev/zero never ends.
-        ReadCase{"NamedPipe", "fifo", "", "entry", "failed: not a regular file (a named pipe)"},
-        ReadCase{"Socket", "socket", "", "entry", "failed: not a regular file (a socket)"},
-        ReadCase{"EndlessDevice", "", "", "/dev/zero", "failed: not a regular file (a character device)"},
-        ReadCase{"LinkToAnEndlessDevice", "link-to-zero", "", "entry",
-                 "failed: not a regular file (a character device)"},
-        ReadCase{"NulInTheName", "file", "kept", std::string("entry\0b", 7),
-                 "failed: file name contained an unexpected NUL byte"}),
+    testing::Values(ReadCase{"MissingFile", "", "", "entry", "failed: No such file or directory (os error 2)"},
+                    ReadCase{"Folder", "folder", "", "entry", "failed: Is a directory (os error 21)"},
+                    ReadCase{"EmptyFile", "file", "", "entry", ""},
+                    ReadCase{"EveryByteValue", "file", all_bytes(), "entry", all_bytes()},
+                    ReadCase{"LargerThanOneRead", "file", std::string(200000, 'x') + "end", "entry",
+                             std::string(200000, 'x') + "end"},
+                    // Nothing that is not a regular file is read: a pipe would wait for a writer for good,
+                    // a device such as /dev/zero never ends.
+                    ReadCase{"NamedPipe", "fifo", "", "entry", "failed: not a regular file (a named pipe)"},
+                    ReadCase{"Socket", "socket", "", "entry", "failed: not a regular file (a socket)"},
+                    ReadCase{"EndlessDevice", "", "", "/dev/zero", "failed: not a regular file (a character device)"},
+                    ReadCase{"LinkToAnEndlessDevice", "link-to-zero", "", "entry",
+                             "failed: not a regular file (a character device)"},
+                    ReadCase{"NulInTheName", "file", "kept", std::string("entry\0b", 7),
+                             "failed: file name contained an unexpected NUL byte"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
 TEST(WriteAll, WritesEveryByteAndAnswersTheErrorNumberOfAFailedWrite) {

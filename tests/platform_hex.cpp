@@ -29,10 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HexCase{"EveryDigit", "0123456789abcdef",
                             std::vector<std::uint8_t>{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef}},
                     HexCase{"ZeroAndAllOnes", "00ff", std::vector<std::uint8_t>{0x00, 0xff}},
-                    HexCase{"UpperCase", "00FF", std::nullopt},
-                    HexCase{"OddLength", "abc", std::nullopt},
-                    HexCase{"NoDigit", "0g", std::nullopt},
-                    HexCase{"SpaceBetween", "00 ff", std::nullopt}),
+                    HexCase{"UpperCase", "00FF", std::nullopt}, HexCase{"OddLength", "abc", std::nullopt},
+                    HexCase{"NoDigit", "0g", std::nullopt}, HexCase{"SpaceBetween", "00 ff", std::nullopt}),
     [](const testing::TestParamInfo<HexCase>& info) { return info.param.name; });
 
 }  // namespace

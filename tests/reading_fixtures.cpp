@@ -140,8 +140,8 @@ const std::vector<LayoutCase>& reading_cases() {
         {
             auto pages = teacup_pages(90);
             for (auto& page : pages) page.drawn_turned = true;
-            out.push_back({"page_drawn_turned_and_shown_upright", std::move(pages), Reading::TextLayerAndScan,
-                           teacup_show()});
+            out.push_back(
+                {"page_drawn_turned_and_shown_upright", std::move(pages), Reading::TextLayerAndScan, teacup_show()});
         }
 
         // Two columns on one baseline grid; a speech runs on from the foot of the first column
@@ -168,12 +168,12 @@ const std::vector<LayoutCase>& reading_cases() {
         // column start inside its edge.
         out.push_back(
             {"two_columns_with_hanging_indents",
-             {two_columns({"SCENE 1", "NURSE: The tea is ready, my", ">lady, and the cakes are", ">warm upon the table in",
-                           ">the hall.", "GUARD: Who goes there at", ">this late hour, with a", ">lantern and a dog, and",
-                           ">a basket of fresh bread, and"},
-                          {">a jug of milk for the cat?", "SCENE 2", "LADY: I come to see the", ">garden by the light of",
-                           ">the moon, and to hear", ">the birds in the trees.", "NURSE: The birds are",
-                           ">asleep, my lady, as you", ">should be."},
+             {two_columns({"SCENE 1", "NURSE: The tea is ready, my", ">lady, and the cakes are",
+                           ">warm upon the table in", ">the hall.", "GUARD: Who goes there at",
+                           ">this late hour, with a", ">lantern and a dog, and", ">a basket of fresh bread, and"},
+                          {">a jug of milk for the cat?", "SCENE 2", "LADY: I come to see the",
+                           ">garden by the light of", ">the moon, and to hear", ">the birds in the trees.",
+                           "NURSE: The birds are", ">asleep, my lady, as you", ">should be."},
                           "ACT I")},
              Reading::TextLayer,
              {act("ACT I",
@@ -187,21 +187,22 @@ const std::vector<LayoutCase>& reading_cases() {
         // Two pages printed side by side on one sheet, each with its page number.
         out.push_back(
             {"two_pages_on_one_sheet",
-             {two_up({"ACT I", "SCENE 1", "NURSE: Good morning, my lady, the tea", "is ready in the hall, and the cakes",
-                      "are warm.", "", "GUARD: Who goes there at this hour?"},
+             {two_up({"ACT I", "SCENE 1", "NURSE: Good morning, my lady, the tea",
+                      "is ready in the hall, and the cakes", "are warm.", "", "GUARD: Who goes there at this hour?"},
                      {"SCENE 2", "LADY: I come to see the garden by the", "light of the moon, and to hear the",
                       "birds.", "", "NURSE: The birds are asleep, my lady.", ""},
                      1),
-              two_up({"ACT II", "SCENE 1", "LADY: The second act begins, and the", "tea has gone cold in the pot.",
-                      "", "NURSE: Then I shall make another pot.", ""},
-                     {"SCENE 2", "GUARD: The night is over, and the", "baker's boy is at the gate with the",
-                      "bread.", "", "LADY: Let him in, and let us eat.", ""},
+              two_up({"ACT II", "SCENE 1", "LADY: The second act begins, and the", "tea has gone cold in the pot.", "",
+                      "NURSE: Then I shall make another pot.", ""},
+                     {"SCENE 2", "GUARD: The night is over, and the", "baker's boy is at the gate with the", "bread.",
+                      "", "LADY: Let him in, and let us eat.", ""},
                      3)},
              Reading::TextLayer,
-             {act("ACT I", {scene("SCENE 1", {"Good morning, my lady, the tea is ready in the hall, and the cakes are warm.",
-                                              "Who goes there at this hour?"}),
-                            scene("SCENE 2", {"I come to see the garden by the light of the moon, and to hear the birds.",
-                                              "The birds are asleep, my lady."})}),
+             {act("ACT I",
+                  {scene("SCENE 1", {"Good morning, my lady, the tea is ready in the hall, and the cakes are warm.",
+                                     "Who goes there at this hour?"}),
+                   scene("SCENE 2", {"I come to see the garden by the light of the moon, and to hear the birds.",
+                                     "The birds are asleep, my lady."})}),
               act("ACT II", {scene("SCENE 1", {"The second act begins, and the tea has gone cold in the pot.",
                                                "Then I shall make another pot."}),
                              scene("SCENE 2", {"The night is over, and the baker's boy is at the gate with the bread.",
@@ -210,29 +211,29 @@ const std::vector<LayoutCase>& reading_cases() {
         // Verse line numbers in the right margin, and a stray one beside an act heading.
         out.push_back(
             {"verse_line_numbers_in_the_margin",
-             {numbered_verse({"ACT 3", "SCENE 1", "HAMLET", "The night is cold, and all the watch is set.",
-                              "The ghost walks out upon the castle wall.", "I saw it once, and I shall see it once again.",
-                              "It beckons me to follow where it means to go.", "And I will follow it, whatever comes of it all.",
-                              "HORATIO", "Do not, my lord, the night is full of harm.",
-                              "Stay here with us, and let the morning come.", "The sea is loud below the battlements tonight.",
-                              "Your father's ghost would never wish you there.",
-                              "Come in, my lord, and rest until the day."},
-                             41, {{7, "5"}, {13, "10"}}),
+             {numbered_verse(
+                  {"ACT 3", "SCENE 1", "HAMLET", "The night is cold, and all the watch is set.",
+                   "The ghost walks out upon the castle wall.", "I saw it once, and I shall see it once again.",
+                   "It beckons me to follow where it means to go.", "And I will follow it, whatever comes of it all.",
+                   "HORATIO", "Do not, my lord, the night is full of harm.",
+                   "Stay here with us, and let the morning come.", "The sea is loud below the battlements tonight.",
+                   "Your father's ghost would never wish you there.", "Come in, my lord, and rest until the day."},
+                  41, {{7, "5"}, {13, "10"}}),
               numbered_verse({"ACT 4", "SCENE 1", "GHOST", "Remember me, my son, when I am gone from here.",
-                              "The serpent that did sting thy father's life", "Now wears his crown and sits upon his throne.",
+                              "The serpent that did sting thy father's life",
+                              "Now wears his crown and sits upon his throne.",
                               "Revenge his foul and most unnatural murder.", "Adieu, adieu, adieu, remember me."},
                              42, {{0, "230"}, {7, "235"}})},
              Reading::TextLayer,
-             {act("ACT 3", {scene("SCENE 1", {"The night is cold, and all the watch is set.",
-                                              "The ghost walks out upon the castle wall.",
-                                              "I saw it once, and I shall see it once again.",
-                                              "It beckons me to follow where it means to go.",
-                                              "And I will follow it, whatever comes of it all.",
-                                              "Do not, my lord, the night is full of harm.",
-                                              "Stay here with us, and let the morning come.",
-                                              "The sea is loud below the battlements tonight.",
-                                              "Your father's ghost would never wish you there.",
-                                              "Come in, my lord, and rest until the day."})}),
+             {act("ACT 3",
+                  {scene(
+                      "SCENE 1",
+                      {"The night is cold, and all the watch is set.", "The ghost walks out upon the castle wall.",
+                       "I saw it once, and I shall see it once again.", "It beckons me to follow where it means to go.",
+                       "And I will follow it, whatever comes of it all.", "Do not, my lord, the night is full of harm.",
+                       "Stay here with us, and let the morning come.", "The sea is loud below the battlements tonight.",
+                       "Your father's ghost would never wish you there.",
+                       "Come in, my lord, and rest until the day."})}),
               act("ACT 4", {scene("SCENE 1", {"Remember me, my son, when I am gone from here.",
                                               "The serpent that did sting thy father's life Now wears his crown and "
                                               "sits upon his throne.",
@@ -248,11 +249,14 @@ const std::vector<LayoutCase>& reading_cases() {
             marked_line(page, BODY_TOP + 2 * PITCH, "JACK: My dear Gwendolen", "4", " has come to town today.");
             marked_line(page, BODY_TOP + 4 * PITCH, "ALGERNON: Then I shall go to the country,", "5",
                         " for I hate a crowd.");
-            page.texts.push_back(at("JACK: You will do nothing of the kind, my dear fellow.", LEFT, BODY_TOP + 6 * PITCH));
+            page.texts.push_back(
+                at("JACK: You will do nothing of the kind, my dear fellow.", LEFT, BODY_TOP + 6 * PITCH));
             page.texts.push_back(at("4", LEFT, FOOT_Y - 46, 6));
-            page.texts.push_back(at("Gwendolen: the name was cut from the first licensing copy.", LEFT + 5, FOOT_Y - 42, 9));
+            page.texts.push_back(
+                at("Gwendolen: the name was cut from the first licensing copy.", LEFT + 5, FOOT_Y - 42, 9));
             page.texts.push_back(at("5", LEFT, FOOT_Y - 32, 6));
-            page.texts.push_back(at("country: so the first edition; the four-act version reads", LEFT + 5, FOOT_Y - 28, 9));
+            page.texts.push_back(
+                at("country: so the first edition; the four-act version reads", LEFT + 5, FOOT_Y - 28, 9));
             page.texts.push_back(at("otherwise here.", LEFT + 5, FOOT_Y - 17, 9));
             page.texts.push_back(Placed{"7", page.width / 2, FOOT_Y, 12, Placed::Align::Centre});
             out.push_back({"footnote_marks_and_notes",
@@ -298,8 +302,9 @@ const std::vector<LayoutCase>& reading_cases() {
                                                         U"\u05D0\u05D3\u05D5\u05E0\u05D9")},
                        "1"})},
              Reading::TextLayer,
-             {act("ACT I", {scene("SCENE 1", {"Good morning, my lady, the tea is ready in the hall.",
-                                              "\u05E9\u05DC\u05D5\u05DD \u05DC\u05DB\u05DD, \u05D0\u05D3\u05D5\u05E0\u05D9"})})}});
+             {act("ACT I", {scene("SCENE 1",
+                                  {"Good morning, my lady, the tea is ready in the hall.",
+                                   "\u05E9\u05DC\u05D5\u05DD \u05DC\u05DB\u05DD, \u05D0\u05D3\u05D5\u05E0\u05D9"})})}});
 
         // Act headings whose numeral is set tight against the word, as a recogniser reads them.
         {

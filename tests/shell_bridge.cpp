@@ -57,10 +57,12 @@ struct RouterFixture : ::testing::Test {
 };
 
 TEST_F(RouterFixture, AnotherKeyNeverReachesAHandler) {
-    for (std::string key : {std::string(), std::string("wrong"), builder->invocation_key() + "0",
-                            builder->invocation_key().substr(1)}) {
-        EXPECT_EQ(shown(route(key, "mine")), shown(webview::Answer(std::unexpected(std::string("Invalid invocation key")))));
-        EXPECT_EQ(shown(route(key, "event|emit", R"({"event":"x"})")), shown(webview::Answer(std::unexpected(std::string("Invalid invocation key")))));
+    for (std::string key :
+         {std::string(), std::string("wrong"), builder->invocation_key() + "0", builder->invocation_key().substr(1)}) {
+        EXPECT_EQ(shown(route(key, "mine")),
+                  shown(webview::Answer(std::unexpected(std::string("Invalid invocation key")))));
+        EXPECT_EQ(shown(route(key, "event|emit", R"({"event":"x"})")),
+                  shown(webview::Answer(std::unexpected(std::string("Invalid invocation key")))));
     }
     EXPECT_TRUE(handled.empty());
     EXPECT_TRUE(app.emitted.empty());
@@ -68,8 +70,11 @@ TEST_F(RouterFixture, AnotherKeyNeverReachesAHandler) {
 }
 
 TEST_F(RouterFixture, ShellCommandsNeverReachTheHandler) {
-    EXPECT_EQ(shown(route(builder->invocation_key(), "event|emit", R"({"event":"cue-fired","payload":{"cueText":"Hi"}})")), shown(std::string("null")));
-    EXPECT_EQ(shown(route(builder->invocation_key(), "dialog|nothing")), shown(webview::Answer(std::unexpected(std::string("Command dialog|nothing not found")))));
+    EXPECT_EQ(shown(route(builder->invocation_key(), "event|emit",
+                          R"({"event":"cue-fired","payload":{"cueText":"Hi"}})")),
+              shown(std::string("null")));
+    EXPECT_EQ(shown(route(builder->invocation_key(), "dialog|nothing")),
+              shown(webview::Answer(std::unexpected(std::string("Command dialog|nothing not found")))));
     EXPECT_TRUE(handled.empty());
     ASSERT_EQ(app.emitted.size(), 1u);
     EXPECT_EQ(app.emitted[0].first, "cue-fired");
@@ -77,7 +82,8 @@ TEST_F(RouterFixture, ShellCommandsNeverReachTheHandler) {
 }
 
 TEST_F(RouterFixture, UnknownNamesAreRefusedWithTheNameAsSent) {
-    EXPECT_EQ(shown(route(builder->invocation_key(), "nope ")), shown(webview::Answer(std::unexpected(std::string("Command nope  not found")))));
+    EXPECT_EQ(shown(route(builder->invocation_key(), "nope ")),
+              shown(webview::Answer(std::unexpected(std::string("Command nope  not found")))));
     EXPECT_EQ(handled, std::vector<std::string>{"nope "});
 }
 
@@ -101,15 +107,18 @@ TEST_F(RouterFixture, RefusesArgumentsNestedPastTheBound) {
 TEST_F(RouterFixture, ListenAnswersOnceInPlaceAndUnlistenRemoves) {
     const auto& key = builder->invocation_key();
     EXPECT_EQ(shown(route(key, "event|listen", R"({"event":"cue-fired","handler":4})")), shown(std::string("4")));
-    EXPECT_EQ(shown(route(key, "event|listen", R"({"event":"cue-fired","handler":1})", "live-display-1")), shown(std::string("1")));
+    EXPECT_EQ(shown(route(key, "event|listen", R"({"event":"cue-fired","handler":1})", "live-display-1")),
+              shown(std::string("1")));
     auto targets = bus.targets("cue-fired");
     ASSERT_EQ(targets.size(), 2u);
     EXPECT_EQ(shown(route(key, "event|unlisten", R"({"event":"cue-fired","handler":4})")), shown(std::string("null")));
     targets = bus.targets("cue-fired");
     ASSERT_EQ(targets.size(), 1u);
     EXPECT_EQ(targets[0].label, "live-display-1");
-    EXPECT_EQ(shown(route(key, "event|listen", R"({"event":"cue-fired"})")), shown(webview::Answer(std::unexpected(std::string(
-                  "invalid args `handler` for command `event|listen`: command event|listen missing required key handler")))));
+    EXPECT_EQ(
+        shown(route(key, "event|listen", R"({"event":"cue-fired"})")),
+        shown(webview::Answer(std::unexpected(std::string(
+            "invalid args `handler` for command `event|listen`: command event|listen missing required key handler")))));
 }
 
 TEST(EventBus, BroadcastReachesEverySubscriptionTheSendersToo) {
@@ -149,7 +158,8 @@ TEST(Responder, AnswersExactlyOnceAndNeverLeavesThePageWaiting) {
     }
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(shown(seen[0]), shown(std::string("null")));
-    EXPECT_EQ(shown(seen[1]), shown(webview::Answer(std::unexpected(std::string("Command load_show ended without an answer")))));
+    EXPECT_EQ(shown(seen[1]),
+              shown(webview::Answer(std::unexpected(std::string("Command load_show ended without an answer")))));
 }
 
 TEST(InvocationKey, FreshForEveryBuilder) {
@@ -197,7 +207,8 @@ TEST(Runtime, TasksRunConcurrentlyAndBlockingWorkAnswers) {
     EXPECT_EQ(meeting->together.wait_for(std::chrono::seconds(10)), std::future_status::ready)
         << "the two tasks never ran at the same time";
     auto value = runtime::spawn_blocking([] { return 42; });
-    ASSERT_EQ(value.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the blocking work never answered";
+    ASSERT_EQ(value.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the blocking work never answered";
     EXPECT_EQ(value.get(), 42);
     EXPECT_EQ(all_met.wait_for(std::chrono::seconds(10)), std::future_status::ready)
         << "only " << meeting->met.load() << " of the two tasks went on after meeting";

@@ -124,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoutedCase{"app_name_on_a_display", "app|name", "{}", "live-display-7", std::string("\"kivo\"")},
         RoutedCase{"app_name_elsewhere", "app|name", "{}", "automation-1",
                    std::unexpected(std::string("Command app|name not allowed on window automation-1"))},
-        RoutedCase{"event_listen_elsewhere", "event|listen", R"({"event":"cue-fired","handler":1})",
-                   "automation-1",
+        RoutedCase{"event_listen_elsewhere", "event|listen", R"({"event":"cue-fired","handler":1})", "automation-1",
                    std::unexpected(std::string("Command event|listen not allowed on window automation-1"))},
         RoutedCase{"window_set_title_not_granted", "window|set_title", R"({"title":"x"})", "main",
                    std::unexpected(std::string("Command window|set_title not allowed on window main"))},
@@ -141,15 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
         RoutedCase{"unknown_plugin", "plugin|nothing", "{}", "main",
                    std::unexpected(std::string("Command plugin|nothing not found"))},
         RoutedCase{"event_emit_with_a_bad_event_name", "event|emit", R"({"event":"bad name!"})", "main",
-                   std::unexpected(std::string(
-                       "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."))},
+                   std::unexpected(
+                       std::string("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."))},
         // The shell's own commands read their arguments as the program's commands do: a wrong
         // type, a negative or a fractional number is refused in the same words.
         RoutedCase{"event_listen_handler_negative", "event|listen", R"({"event":"cue-fired","handler":-1})", "main",
                    std::unexpected(std::string("invalid args `handler` for command `event|listen`: "
                                                "invalid value: integer `-1`, expected u64"))},
-        RoutedCase{"event_listen_handler_fractional", "event|listen", R"({"event":"cue-fired","handler":1.75})",
-                   "main",
+        RoutedCase{"event_listen_handler_fractional", "event|listen", R"({"event":"cue-fired","handler":1.75})", "main",
                    std::unexpected(std::string("invalid args `handler` for command `event|listen`: "
                                                "invalid type: floating point `1.75`, expected u64"))},
         RoutedCase{"event_listen_handler_a_string", "event|listen", R"({"event":"cue-fired","handler":"4"})", "main",
@@ -158,8 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoutedCase{"event_listen_handler_largest", "event|listen",
                    R"({"event":"cue-fired","handler":18446744073709551615})", "main",
                    std::string("18446744073709551615")},
-        RoutedCase{"event_unlisten_handler_negative", "event|unlisten", R"({"event":"cue-fired","handler":-7})",
-                   "main",
+        RoutedCase{"event_unlisten_handler_negative", "event|unlisten", R"({"event":"cue-fired","handler":-7})", "main",
                    std::unexpected(std::string("invalid args `handler` for command `event|unlisten`: "
                                                "invalid value: integer `-7`, expected u64"))},
         RoutedCase{"event_listen_event_a_number", "event|listen", R"({"event":5,"handler":1})", "main",
@@ -168,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoutedCase{"event_emit_event_a_map", "event|emit", R"({"event":{}})", "main",
                    std::unexpected(std::string("invalid args `event` for command `event|emit`: "
                                                "invalid type: map, expected a string"))},
-        RoutedCase{"event_emit_to_target_a_list", "event|emit_to", R"({"target":["main"],"event":"cue-fired"})",
-                   "main",
+        RoutedCase{"event_emit_to_target_a_list", "event|emit_to", R"({"target":["main"],"event":"cue-fired"})", "main",
                    std::unexpected(std::string("invalid args `target` for command `event|emit_to`: "
                                                "invalid type: sequence, expected a string"))},
         RoutedCase{"window_title_label_a_number", "window|title", R"({"label":1})", "main",
@@ -236,8 +232,9 @@ TEST(Dispatch, ImportProgressKeepsItsKeysInOrder) {
     dialogs::ScriptedDialogs dialogs;
     const auto folder = testing_support::make_temp_folder("dispatch-import");
     const auto pdf = folder / "play.pdf";
-    testing_support::write_file(pdf, fixtures::text_layer_pdf({{"ACT I", "SCENE 1",
-                                                                "NURSE: Good morning, my lady, the tea is ready and warm."}}));
+    testing_support::write_file(pdf, fixtures::text_layer_pdf(
+                                         {{"ACT I", "SCENE 1",
+                                           "NURSE: Good morning, my lady, the tea is ready and warm."}}));
     auto pending = make_call("import_pdf_show", nlohmann::json{{"path", pdf.string()}}.dump(), &app);
     ASSERT_TRUE(dispatch_command(pending.call, dialogs));
     const auto answer = answer_of(pending.answer);
@@ -267,22 +264,26 @@ TEST_P(UnreadableArguments, FailAtTheFirstKeyBeforeAnyWork) {
     dialogs::ScriptedDialogs dialogs;
     auto pending = make_call(GetParam().name, GetParam().args, &app);
     ASSERT_TRUE(dispatch_command(pending.call, dialogs));
-    EXPECT_EQ(shown(answer_of(pending.answer)), shown(webview::Answer(std::unexpected(std::string(GetParam().expected)))));
+    EXPECT_EQ(shown(answer_of(pending.answer)),
+              shown(webview::Answer(std::unexpected(std::string(GetParam().expected)))));
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, UnreadableArguments,
     ::testing::Values(
-        ArgsTextCase{"load_show", "", "invalid args `path` for command `load_show`: EOF while parsing a value at line 1 column 1"},
+        ArgsTextCase{"load_show", "",
+                     "invalid args `path` for command `load_show`: EOF while parsing a value at line 1 column 1"},
         ArgsTextCase{"save_show", R"({"a":)",
                      "invalid args `show` for command `save_show`: EOF while parsing a value at line 1 column 6"},
         ArgsTextCase{"save_show_as", "{1:2}",
                      "invalid args `show` for command `save_show_as`: key must be a string at line 1 column 2"},
-        ArgsTextCase{"confirm_discard_changes", R"({"a":1} x)",
-                     "invalid args `isDirty` for command `confirm_discard_changes`: trailing characters at line 1 column 9"},
-        ArgsTextCase{"import_pdf_show", "nul",
-                     "invalid args `path` for command `import_pdf_show`: EOF while parsing a value at line 1 column 4"}),
+        ArgsTextCase{
+            "confirm_discard_changes", R"({"a":1} x)",
+            "invalid args `isDirty` for command `confirm_discard_changes`: trailing characters at line 1 column 9"},
+        ArgsTextCase{
+            "import_pdf_show", "nul",
+            "invalid args `path` for command `import_pdf_show`: EOF while parsing a value at line 1 column 4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A dialog service that breaks: the command's body ends by an exception instead of answering.
@@ -293,8 +294,7 @@ public:
         fail();
         return std::nullopt;
     }
-    std::optional<dialogs::FileAnswer> save_file(const std::vector<dialogs::FileFilter>&,
-                                                 const std::string&) override {
+    std::optional<dialogs::FileAnswer> save_file(const std::vector<dialogs::FileFilter>&, const std::string&) override {
         fail();
         return std::nullopt;
     }
@@ -337,11 +337,10 @@ TEST_P(ThrowingTask, AnswersThePageExactlyOnceWithTheRuntimesText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ThrowingTask,
-    ::testing::Values(
-        ThrowCase{"std_exception", [] { throw std::runtime_error("the \"dialog\" broke\n"); },
-                  R"( with message "the \\"dialog\\" broke\\n")"},
-        ThrowCase{"bad_alloc", [] { throw std::bad_alloc(); }, R"( with message "std::bad_alloc")"},
-        ThrowCase{"not_an_exception_class", [] { throw 42; }, ""}),
+    ::testing::Values(ThrowCase{"std_exception", [] { throw std::runtime_error("the \"dialog\" broke\n"); },
+                                R"( with message "the \\"dialog\\" broke\\n")"},
+                      ThrowCase{"bad_alloc", [] { throw std::bad_alloc(); }, R"( with message "std::bad_alloc")"},
+                      ThrowCase{"not_an_exception_class", [] { throw 42; }, ""}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ConfirmDiscardChanges, WrongTypeFailsWithTheReadersReason) {
@@ -377,8 +376,7 @@ public:
     std::optional<dialogs::FileAnswer> pick_file(const std::vector<dialogs::FileFilter>&) override {
         return std::nullopt;
     }
-    std::optional<dialogs::FileAnswer> save_file(const std::vector<dialogs::FileFilter>&,
-                                                 const std::string&) override {
+    std::optional<dialogs::FileAnswer> save_file(const std::vector<dialogs::FileFilter>&, const std::string&) override {
         return std::nullopt;
     }
     bool ask_yes_no(const dialogs::MessageRequest&) override {
@@ -419,7 +417,8 @@ TEST(DisplayWindows, NumbersGrowAndAFailedWindowLeavesAGap) {
     }
     EXPECT_EQ(shown(answers[0]), shown(label(0)));
     EXPECT_EQ(shown(answers[1]), shown(label(1)));
-    EXPECT_EQ(shown(answers[2]), shown(webview::Answer(std::unexpected(std::string("the window system refused the window")))));
+    EXPECT_EQ(shown(answers[2]),
+              shown(webview::Answer(std::unexpected(std::string("the window system refused the window")))));
     EXPECT_EQ(shown(answers[3]), shown(label(3)));
     EXPECT_EQ(DISPLAY_WINDOW_COUNTER.load(), first + 4);
 

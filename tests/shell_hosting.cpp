@@ -35,7 +35,8 @@ TEST(Hosting, HtmlPagesGetTheGlobalScriptHashOthersThePlainPolicy) {
     EXPECT_EQ(webview::policy_for(config, "/index.html"),
               "default-src 'self'; script-src 'self' 'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='; "
               "img-src 'self' data:");
-    EXPECT_EQ(webview::policy_for(config, "/assets/index.js"), "default-src 'self'; script-src 'self'; img-src 'self' data:");
+    EXPECT_EQ(webview::policy_for(config, "/assets/index.js"),
+              "default-src 'self'; script-src 'self'; img-src 'self' data:");
     EXPECT_EQ(webview::policy_for(config, "/kivo.svg"), "default-src 'self'; script-src 'self'; img-src 'self' data:");
 }
 
@@ -59,17 +60,19 @@ TEST_P(ScriptHashes, GoIntoTheScriptSourceDirective) {
 
 INSTANTIATE_TEST_SUITE_P(
     Policies, ScriptHashes,
-    ::testing::Values(
-        PolicyCase{"script_src_first", "script-src 'self'; img-src 'self'", "script-src 'self' 'sha256-x'; img-src 'self'"},
-        PolicyCase{"script_src_at_offset_one", " script-src 'self'", " script-src 'self' 'sha256-x'"},
-        PolicyCase{"after_a_bare_semicolon", "img-src 'self';script-src 'self'", "img-src 'self';script-src 'self' 'sha256-x'"},
-        PolicyCase{"semicolon_at_offset_zero", ";script-src 'self'", ";script-src 'self' 'sha256-x'"},
-        PolicyCase{"no_script_src", "default-src 'self'", "default-src 'self'; script-src 'sha256-x'"},
-        PolicyCase{"only_a_longer_name", "script-src-elem 'self'", "script-src-elem 'self'; script-src 'sha256-x'"},
-        PolicyCase{"name_inside_a_value", "img-src script-src; script-src 'self'",
-                   "img-src script-src; script-src 'self' 'sha256-x'"},
-        PolicyCase{"last_directive_without_sources", "default-src 'self'; script-src",
-                   "default-src 'self'; script-src 'sha256-x'"}),
+    ::testing::Values(PolicyCase{"script_src_first", "script-src 'self'; img-src 'self'",
+                                 "script-src 'self' 'sha256-x'; img-src 'self'"},
+                      PolicyCase{"script_src_at_offset_one", " script-src 'self'", " script-src 'self' 'sha256-x'"},
+                      PolicyCase{"after_a_bare_semicolon", "img-src 'self';script-src 'self'",
+                                 "img-src 'self';script-src 'self' 'sha256-x'"},
+                      PolicyCase{"semicolon_at_offset_zero", ";script-src 'self'", ";script-src 'self' 'sha256-x'"},
+                      PolicyCase{"no_script_src", "default-src 'self'", "default-src 'self'; script-src 'sha256-x'"},
+                      PolicyCase{"only_a_longer_name", "script-src-elem 'self'",
+                                 "script-src-elem 'self'; script-src 'sha256-x'"},
+                      PolicyCase{"name_inside_a_value", "img-src script-src; script-src 'self'",
+                                 "img-src script-src; script-src 'self' 'sha256-x'"},
+                      PolicyCase{"last_directive_without_sources", "default-src 'self'; script-src",
+                                 "default-src 'self'; script-src 'sha256-x'"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Hosting, IdentityAndTheMainWindow) {
@@ -139,22 +142,22 @@ std::pair<std::uint32_t, std::uint32_t> png_size(std::string_view png) {
 
 TEST(Hosting, BundleIconsAreInTheShellFolderInTheFormatTheirNamesSay) {
     const auto config = build_app_context({});
-    EXPECT_EQ(config.bundle_icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                              "icons/128x128@2x.png", "icons/icon.icns",
-                                                              "icons/icon.ico"}));
-    const std::map<std::string, std::uint32_t> png_sides{
-        {"icons/32x32.png", 32}, {"icons/128x128.png", 128}, {"icons/128x128@2x.png", 256}};
-    for (const auto& [name, side] : png_sides)
-        EXPECT_EQ(png_size(icon_file(name)), std::make_pair(side, side)) << name;
+    EXPECT_EQ(config.bundle_icons,
+              (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                        "icons/icon.icns", "icons/icon.ico"}));
+    const std::map<std::string, std::uint32_t> png_sides{{"icons/32x32.png", 32},
+                                                         {"icons/128x128.png", 128},
+                                                         {"icons/128x128@2x.png", 256}};
+    for (const auto& [name, side] : png_sides) EXPECT_EQ(png_size(icon_file(name)), std::make_pair(side, side)) << name;
 
     // macOS: "icns", the file's length, then elements of a type code and a length.
     const std::string icns = icon_file("icons/icon.icns");
     ASSERT_GE(icns.size(), 8u);
     EXPECT_EQ(icns.substr(0, 4), "icns");
     EXPECT_EQ(big_endian(icns, 4), icns.size());
-    const std::map<std::string, std::uint32_t> icns_sides{
-        {"icp4", 16}, {"icp5", 32}, {"icp6", 64}, {"ic07", 128}, {"ic08", 256}, {"ic09", 512},
-        {"ic10", 1024}, {"ic11", 32}, {"ic12", 64}, {"ic13", 256}, {"ic14", 512}};
+    const std::map<std::string, std::uint32_t> icns_sides{{"icp4", 16},  {"icp5", 32},  {"icp6", 64},   {"ic07", 128},
+                                                          {"ic08", 256}, {"ic09", 512}, {"ic10", 1024}, {"ic11", 32},
+                                                          {"ic12", 64},  {"ic13", 256}, {"ic14", 512}};
     std::set<std::string> types;
     for (std::size_t at = 8; at < icns.size();) {
         const std::string type = icns.substr(at, 4);
@@ -245,9 +248,9 @@ class UnknownPaths : public ::testing::TestWithParam<const char*> {};
 TEST_P(UnknownPaths, AreNotInTheTable) { EXPECT_FALSE(webview::find_asset(page_assets(), GetParam())); }
 
 INSTANTIATE_TEST_SUITE_P(Paths, UnknownPaths,
-                         ::testing::Values("/etc/passwd", "/../index.html", "index.html", "/", "",
-                                           "/INDEX.HTML", "/index.html/", "/assets/"),
-    [](const auto& info) { return test_name(info.param); });
+                         ::testing::Values("/etc/passwd", "/../index.html", "index.html", "/", "", "/INDEX.HTML",
+                                           "/index.html/", "/assets/"),
+                         [](const auto& info) { return test_name(info.param); });
 
 TEST(PageAssets, CorruptStreamFailsWithAMessage) {
     webview::Asset broken{"/broken.js", "not brotli at all", 100};
@@ -263,13 +266,11 @@ struct MimeCase {
 void PrintTo(const MimeCase& c, std::ostream* os) { *os << c.path; }
 class MimeTypes : public ::testing::TestWithParam<MimeCase> {};
 TEST_P(MimeTypes, FollowTheExtension) { EXPECT_EQ(webview::mime_type(GetParam().path), GetParam().type); }
-INSTANTIATE_TEST_SUITE_P(Files, MimeTypes,
-                         ::testing::Values(MimeCase{"/index.html", "text/html"},
-                                           MimeCase{"/assets/index-x.js", "text/javascript"},
-                                           MimeCase{"/assets/index-x.css", "text/css"},
-                                           MimeCase{"/assets/inter.woff2", "font/woff2"},
-                                           MimeCase{"/kivo.svg", "image/svg+xml"},
-                                           MimeCase{"/blob", "application/octet-stream"}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, MimeTypes,
+    ::testing::Values(MimeCase{"/index.html", "text/html"}, MimeCase{"/assets/index-x.js", "text/javascript"},
+                      MimeCase{"/assets/index-x.css", "text/css"}, MimeCase{"/assets/inter.woff2", "font/woff2"},
+                      MimeCase{"/kivo.svg", "image/svg+xml"}, MimeCase{"/blob", "application/octet-stream"}),
     [](const auto& info) { return test_name(info.param.path); });
 
 }  // namespace

@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Labels, WindowPattern,
                                            GlobCase{"live-display*", "live-displa", false},
                                            GlobCase{"live-display*", "Live-display-1", false},
                                            GlobCase{"a*b*c", "aXXbYYc", true}, GlobCase{"a*b*c", "aXXbYY", false}),
-    [](const auto& info) { return test_name(std::string(info.param.pattern) + " " + info.param.label); });
+                         [](const auto& info) {
+                             return test_name(std::string(info.param.pattern) + " " + info.param.label);
+                         });
 
 struct GrantCase {
     const char* command;
@@ -66,16 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GrantCase{"event|listen", "main", true}, GrantCase{"event|listen", "live-display-7", true},
                       GrantCase{"event|emit", "live-display", true}, GrantCase{"event|unlisten", "main", true},
                       GrantCase{"event|emit_to", "live-display-2", true},
-                      GrantCase{"opener|open_url", "live-display-7", true},
-                      GrantCase{"dialog|message", "main", true}, GrantCase{"dialog|open", "main", true},
-                      GrantCase{"dialog|save", "main", true}, GrantCase{"window|title", "live-display-1", true},
+                      GrantCase{"opener|open_url", "live-display-7", true}, GrantCase{"dialog|message", "main", true},
+                      GrantCase{"dialog|open", "main", true}, GrantCase{"dialog|save", "main", true},
+                      GrantCase{"window|title", "live-display-1", true},
                       GrantCase{"event|listen", "automation-1", false}, GrantCase{"event|listen", "mainx", false},
                       GrantCase{"event|listen", "x-live-display-1", false},
                       GrantCase{"opener|open_path", "main", false}, GrantCase{"window|set_title", "main", false},
                       GrantCase{"window|set_size", "main", false}, GrantCase{"window|close", "main", false},
                       GrantCase{"window|create", "live-display-1", false}, GrantCase{"app|hide", "main", false},
-                      GrantCase{"webview|create_webview", "main", false},
-                      GrantCase{"load_show", "main", false}),
+                      GrantCase{"webview|create_webview", "main", false}, GrantCase{"load_show", "main", false}),
     [](const auto& info) { return test_name(std::string(info.param.command) + " " + info.param.label); });
 
 TEST(Grants, ResolveToExactlyTheseCommands) {
@@ -85,13 +86,29 @@ TEST(Grants, ResolveToExactlyTheseCommands) {
         commands.push_back(grant.command);
         EXPECT_EQ(grant.windows, (std::vector<std::string>{"main", "live-display*"})) << grant.command;
     }
-    EXPECT_EQ(commands, (std::vector<std::string>{
-                            "app|identifier", "app|name", "app|shell_version", "app|version", "dialog|message",
-                            "dialog|open", "dialog|save", "event|emit", "event|emit_to", "event|listen",
-                            "event|unlisten", "opener|open_url", "opener|reveal_item_in_dir",
-                            "webview|get_all_webviews", "window|inner_size", "window|is_focused",
-                            "window|is_fullscreen", "window|is_maximized", "window|is_resizable",
-                            "window|is_visible", "window|outer_size", "window|scale_factor", "window|title"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"app|identifier",
+                                                  "app|name",
+                                                  "app|shell_version",
+                                                  "app|version",
+                                                  "dialog|message",
+                                                  "dialog|open",
+                                                  "dialog|save",
+                                                  "event|emit",
+                                                  "event|emit_to",
+                                                  "event|listen",
+                                                  "event|unlisten",
+                                                  "opener|open_url",
+                                                  "opener|reveal_item_in_dir",
+                                                  "webview|get_all_webviews",
+                                                  "window|inner_size",
+                                                  "window|is_focused",
+                                                  "window|is_fullscreen",
+                                                  "window|is_maximized",
+                                                  "window|is_resizable",
+                                                  "window|is_visible",
+                                                  "window|outer_size",
+                                                  "window|scale_factor",
+                                                  "window|title"}));
     EXPECT_TRUE(config.grants.denied.empty());
 }
 
@@ -198,14 +215,13 @@ TEST_P(UrlScope, OpensOnlyWebMailAndPhoneAddresses) {
     EXPECT_EQ(webview::url_allowed(config.grants, GetParam().url), GetParam().allowed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, UrlScope,
-                         ::testing::Values(UrlCase{"https://example.org/docs", true},
-                                           UrlCase{"http://example.org", true}, UrlCase{"mailto:crew@example.org", true},
-                                           UrlCase{"tel:+441234567", true}, UrlCase{"file:///etc/passwd", false},
-                                           UrlCase{"kivo://localhost/index.html", false},
-                                           UrlCase{"javascript:alert(1)", false}, UrlCase{"ftp://example.org", false},
-                                           UrlCase{"http:/example.org", false}, UrlCase{"", false},
-                                           UrlCase{"x-custom:thing", false}),
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, UrlScope,
+    ::testing::Values(UrlCase{"https://example.org/docs", true}, UrlCase{"http://example.org", true},
+                      UrlCase{"mailto:crew@example.org", true}, UrlCase{"tel:+441234567", true},
+                      UrlCase{"file:///etc/passwd", false}, UrlCase{"kivo://localhost/index.html", false},
+                      UrlCase{"javascript:alert(1)", false}, UrlCase{"ftp://example.org", false},
+                      UrlCase{"http:/example.org", false}, UrlCase{"", false}, UrlCase{"x-custom:thing", false}),
     [](const auto& info) { return test_name(info.param.url); });
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST_F(LoadShowTest, HandsADialogPathBackAsLossyText) {
 
 struct LoadFailure {
     std::string name;
-    std::string bytes;  // the file's content; "<missing>" for no file, "<fifo>" for a named pipe
+    std::string bytes;               // the file's content; "<missing>" for no file, "<fifo>" for a named pipe
     std::string message_after_path;  // appended to "Failed to read {path}: " when it starts with ':'
 };
 
@@ -160,18 +160,18 @@ TEST_P(LoadShowFails, WithTheStepsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadShowFails,
-    testing::Values(
-        LoadFailure{"Missing", "<missing>", ": No such file or directory (os error 2)"},
-        // A pipe that nobody writes to fails at once instead of waiting for good.
-        LoadFailure{"NamedPipe", "<fifo>", ": not a regular file (a named pipe)"},
-        LoadFailure{"NotUtf8", "{\"format\":\"k\xff\"}", ": stream did not contain valid UTF-8"},
-        LoadFailure{"Empty", "", "Failed to parse show file: EOF while parsing a value at line 1 column 1"},
-        LoadFailure{"NotJson", "<show title=\"Hamlet\"/>\n", "Failed to parse show file: expected value at line 1 column 1"},
-        LoadFailure{"VersionOne", R"({"format":"kivo","version":1,"show":{"title":"T","description":""}})",
-                    "Show file is invalid:\n$.version: expected constant 0, found 1"},
-        LoadFailure{"DuplicateTitleAfterTheSchemaPassed",
-                    R"({"format":"kivo","version":0,"show":{"title":"A","title":"B","description":""}})",
-                    "Failed to parse show file: duplicate field `title` at line 1 column 50"}),
+    testing::Values(LoadFailure{"Missing", "<missing>", ": No such file or directory (os error 2)"},
+                    // A pipe that nobody writes to fails at once instead of waiting for good.
+                    LoadFailure{"NamedPipe", "<fifo>", ": not a regular file (a named pipe)"},
+                    LoadFailure{"NotUtf8", "{\"format\":\"k\xff\"}", ": stream did not contain valid UTF-8"},
+                    LoadFailure{"Empty", "", "Failed to parse show file: EOF while parsing a value at line 1 column 1"},
+                    LoadFailure{"NotJson", "<show title=\"Hamlet\"/>\n",
+                                "Failed to parse show file: expected value at line 1 column 1"},
+                    LoadFailure{"VersionOne", R"({"format":"kivo","version":1,"show":{"title":"T","description":""}})",
+                                "Show file is invalid:\n$.version: expected constant 0, found 1"},
+                    LoadFailure{"DuplicateTitleAfterTheSchemaPassed",
+                                R"({"format":"kivo","version":0,"show":{"title":"A","title":"B","description":""}})",
+                                "Failed to parse show file: duplicate field `title` at line 1 column 50"}),
     [](const testing::TestParamInfo<LoadFailure>& info) { return info.param.name; });
 
 struct NameCase {
@@ -181,16 +181,17 @@ struct NameCase {
 
 class DefaultShowFileName : public testing::TestWithParam<NameCase> {};
 
-TEST_P(DefaultShowFileName, FromTheTitle) { EXPECT_EQ(kivo::default_show_file_name(GetParam().title), GetParam().name); }
+TEST_P(DefaultShowFileName, FromTheTitle) {
+    EXPECT_EQ(kivo::default_show_file_name(GetParam().title), GetParam().name);
+}
 
-INSTANTIATE_TEST_SUITE_P(Titles, DefaultShowFileName,
-                         testing::Values(NameCase{"My Show", "My Show.kivo"}, NameCase{"", "show.kivo"},
-                                         NameCase{"   ", "show.kivo"}, NameCase{"\xe3\x80\x80\t\n", "show.kivo"},
-                                         NameCase{"Act 1: Prologue?", "Act 1- Prologue-.kivo"},
-                                         NameCase{"Scene 1.2", "Scene 1-2.kivo"},
-                                         NameCase{"  a\tb  c--d__e  ", "a\tb  c--d__e.kivo"},
-                                         NameCase{"\xc3\x89t\xc3\xa9 \xe2\x85\xa7 \xc2\xbd", "\xc3\x89t\xc3\xa9 \xe2\x85\xa7 \xc2\xbd.kivo"},
-                                         NameCase{"a/b\\c\xf0\x9f\x8e\xad", "a-b-c-.kivo"}),
+INSTANTIATE_TEST_SUITE_P(
+    Titles, DefaultShowFileName,
+    testing::Values(NameCase{"My Show", "My Show.kivo"}, NameCase{"", "show.kivo"}, NameCase{"   ", "show.kivo"},
+                    NameCase{"\xe3\x80\x80\t\n", "show.kivo"}, NameCase{"Act 1: Prologue?", "Act 1- Prologue-.kivo"},
+                    NameCase{"Scene 1.2", "Scene 1-2.kivo"}, NameCase{"  a\tb  c--d__e  ", "a\tb  c--d__e.kivo"},
+                    NameCase{"\xc3\x89t\xc3\xa9 \xe2\x85\xa7 \xc2\xbd", "\xc3\x89t\xc3\xa9 \xe2\x85\xa7 \xc2\xbd.kivo"},
+                    NameCase{"a/b\\c\xf0\x9f\x8e\xad", "a-b-c-.kivo"}),
     [](const auto& info) { return test_name(info.param.title); });
 
 struct ExtensionCase {
@@ -204,17 +205,14 @@ TEST_P(EnsureShowExtension, ReplacesOnlyTheLastExtension) {
     EXPECT_EQ(kivo::ensure_show_extension(GetParam().path), GetParam().final_path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, EnsureShowExtension,
-                         testing::Values(ExtensionCase{"/d/Hamlet", "/d/Hamlet.kivo"},
-                                         ExtensionCase{"/d/Hamlet.txt", "/d/Hamlet.kivo"},
-                                         ExtensionCase{"/d/Hamlet.KIVO", "/d/Hamlet.kivo"},
-                                         ExtensionCase{"/d/Hamlet.kivo", "/d/Hamlet.kivo"},
-                                         ExtensionCase{"/d/.kivo", "/d/.kivo.kivo"},
-                                         ExtensionCase{"/d/Hamlet.", "/d/Hamlet.kivo"},
-                                         ExtensionCase{"/d/a.b.c", "/d/a.b.kivo"},
-                                         ExtensionCase{"/d.x/Hamlet", "/d.x/Hamlet.kivo"},
-                                         ExtensionCase{"Hamlet", "Hamlet.kivo"}, ExtensionCase{"/", "/"},
-                                         ExtensionCase{"/d/..", "/d/.."}, ExtensionCase{"", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Paths, EnsureShowExtension,
+    testing::Values(ExtensionCase{"/d/Hamlet", "/d/Hamlet.kivo"}, ExtensionCase{"/d/Hamlet.txt", "/d/Hamlet.kivo"},
+                    ExtensionCase{"/d/Hamlet.KIVO", "/d/Hamlet.kivo"},
+                    ExtensionCase{"/d/Hamlet.kivo", "/d/Hamlet.kivo"}, ExtensionCase{"/d/.kivo", "/d/.kivo.kivo"},
+                    ExtensionCase{"/d/Hamlet.", "/d/Hamlet.kivo"}, ExtensionCase{"/d/a.b.c", "/d/a.b.kivo"},
+                    ExtensionCase{"/d.x/Hamlet", "/d.x/Hamlet.kivo"}, ExtensionCase{"Hamlet", "Hamlet.kivo"},
+                    ExtensionCase{"/", "/"}, ExtensionCase{"/d/..", "/d/.."}, ExtensionCase{"", ""}),
     [](const auto& info) { return test_name(info.param.path); });
 
 TEST(SaveShowAs, OffersTheDefaultNameAndWritesTheFinalPath) {
@@ -294,19 +292,43 @@ TEST_P(SaveShowAsReplacing, AsksBeforeReplacingAFileThatTheExtensionRuleChose) {
 INSTANTIATE_TEST_SUITE_P(
     Names, SaveShowAsReplacing,
     testing::Values(
-        ReplaceCase{"NoKeepsTheShowFile", "Hamlet", {"Hamlet.kivo"}, {ScriptedAnswer::no()}, true, false,
+        ReplaceCase{"NoKeepsTheShowFile",
+                    "Hamlet",
+                    {"Hamlet.kivo"},
+                    {ScriptedAnswer::no()},
+                    true,
+                    false,
                     {{"Hamlet.kivo", OLD_SHOW}}},
-        ReplaceCase{"YesReplacesIt", "Hamlet", {"Hamlet.kivo"}, {ScriptedAnswer::yes()}, true, true,
+        ReplaceCase{"YesReplacesIt",
+                    "Hamlet",
+                    {"Hamlet.kivo"},
+                    {ScriptedAnswer::yes()},
+                    true,
+                    true,
                     {{"Hamlet.kivo", NEW_SHOW}}},
-        ReplaceCase{"AnotherExtension", "Hamlet.txt", {"Hamlet.kivo", "Hamlet.txt"}, {ScriptedAnswer::no()}, true,
+        ReplaceCase{"AnotherExtension",
+                    "Hamlet.txt",
+                    {"Hamlet.kivo", "Hamlet.txt"},
+                    {ScriptedAnswer::no()},
+                    true,
                     false,
                     {{"Hamlet.kivo", OLD_SHOW}, {"Hamlet.txt", OLD_SHOW}}},
-        ReplaceCase{"TheExtensionInCapitals", "Hamlet.KIVO", {"Hamlet.kivo"}, {ScriptedAnswer::no()}, true, false,
+        ReplaceCase{"TheExtensionInCapitals",
+                    "Hamlet.KIVO",
+                    {"Hamlet.kivo"},
+                    {ScriptedAnswer::no()},
+                    true,
+                    false,
                     {{"Hamlet.kivo", OLD_SHOW}}},
-        ReplaceCase{"TheNameTheDialogAskedAbout", "Hamlet.kivo", {"Hamlet.kivo"}, {}, false, true,
-                    {{"Hamlet.kivo", NEW_SHOW}}},
+        ReplaceCase{
+            "TheNameTheDialogAskedAbout", "Hamlet.kivo", {"Hamlet.kivo"}, {}, false, true, {{"Hamlet.kivo", NEW_SHOW}}},
         ReplaceCase{"NothingThere", "Hamlet", {}, {}, false, true, {{"Hamlet.kivo", NEW_SHOW}}},
-        ReplaceCase{"OnlyTheTypedNameTaken", "Hamlet", {"Hamlet"}, {}, false, true,
+        ReplaceCase{"OnlyTheTypedNameTaken",
+                    "Hamlet",
+                    {"Hamlet"},
+                    {},
+                    false,
+                    true,
                     {{"Hamlet", OLD_SHOW}, {"Hamlet.kivo", NEW_SHOW}}}),
     [](const testing::TestParamInfo<ReplaceCase>& info) { return info.param.name; });
 

@@ -23,14 +23,16 @@ ShowFile template_show() {
 }
 
 TEST(ShowJsonWriting, WritesTheTemplateAsOneCompactLine) {
-    EXPECT_EQ(serialized(template_show()),
-              R"({"format":"kivo","version":0,"show":{"title":"New Show","description":"","sections":[{"id":"s1","title":"Scene 1","sections":[],"cues":[{"id":"c1","text":"Type your first cue here"}]}]}})");
+    EXPECT_EQ(
+        serialized(template_show()),
+        R"({"format":"kivo","version":0,"show":{"title":"New Show","description":"","sections":[{"id":"s1","title":"Scene 1","sections":[],"cues":[{"id":"c1","text":"Type your first cue here"}]}]}})");
 }
 
 TEST(ShowJsonWriting, WritesEveryListAlsoWhenEmpty) {
     const ShowFile file{"kivo", 0, {"T", "D", {Section{"a", "A", {Section{"b", "B", {}, {}}}, {}}}}};
-    EXPECT_EQ(serialized(file),
-              R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"a","title":"A","sections":[{"id":"b","title":"B","sections":[],"cues":[]}],"cues":[]}]}})");
+    EXPECT_EQ(
+        serialized(file),
+        R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"a","title":"A","sections":[{"id":"b","title":"B","sections":[],"cues":[]}],"cues":[]}]}})");
     EXPECT_EQ(serialized({"kivo", 0, {"T", "", {}}}),
               R"({"format":"kivo","version":0,"show":{"title":"T","description":"","sections":[]}})");
 }
@@ -45,8 +47,9 @@ TEST(ShowJsonWriting, EscapesTitles) {
 TEST(ShowJsonWriting, WritesTheLoadedShowReply) {
     std::string out;
     kivo::serialize_loaded_show({"/tmp/a.kivo", {"kivo", 0, {"T", "", {}}}}, out);
-    EXPECT_EQ(out,
-              R"({"path":"/tmp/a.kivo","showFile":{"format":"kivo","version":0,"show":{"title":"T","description":"","sections":[]}}})");
+    EXPECT_EQ(
+        out,
+        R"({"path":"/tmp/a.kivo","showFile":{"format":"kivo","version":0,"show":{"title":"T","description":"","sections":[]}}})");
 }
 
 TEST(ShowJsonWriting, CloneSectionsCopiesTheWholeTree) {
@@ -85,21 +88,28 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TextCase{"ObjectFormAnyKeyOrder", R"({"show":{"description":"D","title":"T"},"version":0,"format":"kivo"})",
                  EMPTY_SHOW},
-        TextCase{"OptionalListsDefaultToEmpty",
-                 envelope(R"({"title":"T","description":"D","sections":[{"id":"s","title":"S"}]})"),
-                 R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[]}]}})"},
+        TextCase{
+            "OptionalListsDefaultToEmpty",
+            envelope(R"({"title":"T","description":"D","sections":[{"id":"s","title":"S"}]})"),
+            R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[]}]}})"},
         TextCase{"UnknownKeysAreSkipped",
                  envelope(R"({"x":{"deep":[1,{"y":null}]},"title":"T","description":"D","z":[]})"), EMPTY_SHOW},
-        TextCase{"UnknownKeysInEveryRecordAreGone",
-                 R"({"a":1,"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","b":"x","title":"S","cues":[{"id":"c","c":null,"text":"x"}]}]},"z":{}})",
-                 R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[{"id":"c","text":"x"}]}]}})"},
-        TextCase{"ArrayForms", R"(["kivo",0,["T","D",[["s","S",[],[["c","x"]]]]]])",
-                 R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[{"id":"c","text":"x"}]}]}})"},
+        TextCase{
+            "UnknownKeysInEveryRecordAreGone",
+            R"({"a":1,"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","b":"x","title":"S","cues":[{"id":"c","c":null,"text":"x"}]}]},"z":{}})",
+            R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[{"id":"c","text":"x"}]}]}})"},
+        TextCase{
+            "ArrayForms", R"(["kivo",0,["T","D",[["s","S",[],[["c","x"]]]]]])",
+            R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[{"id":"c","text":"x"}]}]}})"},
         TextCase{"ShowArrayWithTwoElements", envelope(R"(["T","D"])"), EMPTY_SHOW},
-        TextCase{"SectionArrayWithThreeElements", envelope(R"(["T","D",[["s","S",[]]]])"),
-                 R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[]}]}})"},
-        TextCase{"EmptyIdsAreRead", envelope(R"({"title":"T","description":"D","sections":[{"id":"","title":"","cues":[{"id":"","text":""}]}]})"),
-                 R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"","title":"","sections":[],"cues":[{"id":"","text":""}]}]}})"},
+        TextCase{
+            "SectionArrayWithThreeElements", envelope(R"(["T","D",[["s","S",[]]]])"),
+            R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[]}]}})"},
+        TextCase{
+            "EmptyIdsAreRead",
+            envelope(
+                R"({"title":"T","description":"D","sections":[{"id":"","title":"","cues":[{"id":"","text":""}]}]})"),
+            R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"","title":"","sections":[],"cues":[{"id":"","text":""}]}]}})"},
         TextCase{"LargestVersion", R"({"format":"x","version":4294967295,"show":["T","D"]})",
                  R"({"format":"x","version":4294967295,"show":{"title":"T","description":"D","sections":[]}})"},
         TextCase{"MissingTitleFirst", envelope(R"({})"), "missing field `title` at line 1 column 38"},
@@ -122,11 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "invalid type: integer `5`, expected a string at line 1 column 46"},
         TextCase{"ReportsTheTitleBeforeTheDescription", envelope(R"({"title":1,"description":2})"),
                  "invalid type: integer `1`, expected a string at line 1 column 46"},
-        TextCase{"ShowAsString", envelope(R"("abc")"), "invalid type: string \"abc\", expected struct Show at line 1 column 37"},
+        TextCase{"ShowAsString", envelope(R"("abc")"),
+                 "invalid type: string \"abc\", expected struct Show at line 1 column 37"},
         TextCase{"CueAsBoolean", envelope(R"(["T","D",[["s","S",[],[true]]]])"),
                  "invalid type: boolean `true`, expected struct Cue at line 1 column 60"},
-        TextCase{"SectionsAsMap", envelope(R"(["T","D",{}])"), "invalid type: map, expected a sequence at line 1 column 46"},
-        TextCase{"EnvelopeAsSequence", R"([])", "invalid length 0, expected struct ShowFile with 3 elements at line 1 column 2"},
+        TextCase{"SectionsAsMap", envelope(R"(["T","D",{}])"),
+                 "invalid type: map, expected a sequence at line 1 column 46"},
+        TextCase{"EnvelopeAsSequence", R"([])",
+                 "invalid length 0, expected struct ShowFile with 3 elements at line 1 column 2"},
         TextCase{"VersionTooLarge", R"({"format":"kivo","version":4294967296,"show":["T","D"]})",
                  "invalid value: integer `4294967296`, expected u32 at line 1 column 28"},
         TextCase{"VersionNegative", R"({"format":"kivo","version":-1,"show":["T","D"]})",
@@ -148,7 +161,8 @@ std::string nested_show_text(int depth, bool cue_at_bottom) {
     std::string inner = cue_at_bottom ? R"([{"id":"c","text":"x"}])" : "[]";
     std::string sections = "[]";
     for (int k = depth; k >= 1; --k) {
-        sections = R"([{"id":"s","title":"t","sections":)" + sections + R"(,"cues":)" + (k == depth ? inner : "[]") + "}]";
+        sections =
+            R"([{"id":"s","title":"t","sections":)" + sections + R"(,"cues":)" + (k == depth ? inner : "[]") + "}]";
     }
     return envelope(R"({"title":"T","description":"","sections":)" + sections + "}");
 }
@@ -163,9 +177,10 @@ TEST(ParseShowFileNesting, RefusesACueAtSixtyTwoOrASectionAtSixtyThree) {
     // The top-level array opens at column 78 and each level of section adds 34 bytes: the
     // 63rd section's object opens at 2187; inside the 62nd section (at 2153) the cue object
     // opens 44 bytes on.
-    const std::pair<std::string, std::string> refused[] = {
-        {nested_show_text(62, true), "recursion limit exceeded at line 1 column 2197"},
-        {nested_show_text(63, false), "recursion limit exceeded at line 1 column 2187"}};
+    const std::pair<std::string, std::string> refused[] = {{nested_show_text(62, true),
+                                                            "recursion limit exceeded at line 1 column 2197"},
+                                                           {nested_show_text(63, false),
+                                                            "recursion limit exceeded at line 1 column 2187"}};
     for (const auto& [text, message] : refused) {
         const auto typed = kivo::parse_show_file(text);
         ASSERT_FALSE(typed.has_value());
@@ -202,11 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ValueCase{"Object", R"({"title":"T","description":"D","extra":1})", EMPTY_SHOW},
         ValueCase{"ArrayOfTwo", R"(["T","D"])", EMPTY_SHOW},
-        ValueCase{"UnknownKeysInSectionsAndCuesAreGone",
-                  R"({"title":"T","description":"D","sections":[{"id":"s","b":[1],"title":"S","cues":[{"c":{},"id":"c","text":"x"}]}]})",
-                  R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[{"id":"c","text":"x"}]}]}})"},
-        ValueCase{"NestedArrayForms", R"(["T","D",[["s","S",[["t","U"]],[["c","x"]]]]])",
-                  R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[{"id":"t","title":"U","sections":[],"cues":[]}],"cues":[{"id":"c","text":"x"}]}]}})"},
+        ValueCase{
+            "UnknownKeysInSectionsAndCuesAreGone",
+            R"({"title":"T","description":"D","sections":[{"id":"s","b":[1],"title":"S","cues":[{"c":{},"id":"c","text":"x"}]}]})",
+            R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[],"cues":[{"id":"c","text":"x"}]}]}})"},
+        ValueCase{
+            "NestedArrayForms", R"(["T","D",[["s","S",[["t","U"]],[["c","x"]]]]])",
+            R"({"format":"kivo","version":0,"show":{"title":"T","description":"D","sections":[{"id":"s","title":"S","sections":[{"id":"t","title":"U","sections":[],"cues":[]}],"cues":[{"id":"c","text":"x"}]}]}})"},
         ValueCase{"ArrayOfOne", R"(["T"])", "invalid length 1, expected struct Show with 3 elements"},
         ValueCase{"ArrayOfFour", R"(["T","D",[],1])", "invalid length 4, expected fewer elements in array"},
         ValueCase{"SortedKeysDecideTheFault", R"({"title":1,"description":2})",

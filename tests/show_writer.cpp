@@ -40,7 +40,8 @@ TEST(WriteShowFile, WritesTheCompactEnvelopeAndNothingAfterIt) {
     ScratchFolder folder;
     const auto path = folder.file("empty.kivo");
     ASSERT_TRUE(kivo::write_show_file(path, Show{"Empty", "", {}}).has_value());
-    EXPECT_EQ(read_file(path), R"({"format":"kivo","version":0,"show":{"title":"Empty","description":"","sections":[]}})");
+    EXPECT_EQ(read_file(path),
+              R"({"format":"kivo","version":0,"show":{"title":"Empty","description":"","sections":[]}})");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"empty.kivo"});
 }
 
@@ -86,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         InvalidShow{"EmptySectionId", Show{"T", "", {Section{"", "A", {}, {}}}},
                     "Show file is invalid:\n$.show.sections[0].id: must be at least 1 characters"},
-        InvalidShow{"EmptyCueId", Show{"T", "", {Section{"s", "A", {Section{"t", "B", {}, {Cue{"a", ""}, Cue{"", "x"}}}}, {}}}},
+        InvalidShow{"EmptyCueId",
+                    Show{"T", "", {Section{"s", "A", {Section{"t", "B", {}, {Cue{"a", ""}, Cue{"", "x"}}}}, {}}}},
                     "Show file is invalid:\n$.show.sections[0].sections[0].cues[1].id: must be at least 1 characters"}),
     [](const testing::TestParamInfo<InvalidShow>& info) { return info.param.name; });
 
@@ -101,8 +103,8 @@ TEST(WriteShowFile, RefusesShowsNestedDeeperThanTheReaderAllows) {
     for (const auto& [show, column] : refused) {
         const auto written = kivo::write_show_file(path, show);
         ASSERT_FALSE(written.has_value());
-        EXPECT_EQ(written.error(),
-                  "Failed to parse serialized show file: recursion limit exceeded at line 1 column " + std::to_string(column));
+        EXPECT_EQ(written.error(), "Failed to parse serialized show file: recursion limit exceeded at line 1 column " +
+                                       std::to_string(column));
         EXPECT_FALSE(exists(path));
     }
     ASSERT_TRUE(kivo::write_show_file(path, nested_show(62, false)).has_value());

@@ -23,16 +23,14 @@ TEST_P(LineReaderCases, SplitsAfterEveryLineFeed) {
     EXPECT_EQ(lines, GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Text, LineReaderCases,
-    testing::Values(LinesCase{"empty", "", {}},
-                    LinesCase{"one_feed", "\n", {""}},
-                    LinesCase{"crlf", "A\r\nB\n", {"A", "B"}},
-                    LinesCase{"blank_between", "A\n\nB", {"A", "", "B"}},
-                    LinesCase{"one_cr_removed", "A\r\r\nB", {"A\r", "B"}},
-                    LinesCase{"cr_without_feed_stays", "A\rB\r", {"A\rB\r"}},
-                    LinesCase{"trailing_feed", "A\nB\n", {"A", "B"}},
-                    LinesCase{"multibyte", "Ärger\n—\n", {"Ärger", "—"}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Text, LineReaderCases,
+                         testing::Values(LinesCase{"empty", "", {}}, LinesCase{"one_feed", "\n", {""}},
+                                         LinesCase{"crlf", "A\r\nB\n", {"A", "B"}},
+                                         LinesCase{"blank_between", "A\n\nB", {"A", "", "B"}},
+                                         LinesCase{"one_cr_removed", "A\r\r\nB", {"A\r", "B"}},
+                                         LinesCase{"cr_without_feed_stays", "A\rB\r", {"A\rB\r"}},
+                                         LinesCase{"trailing_feed", "A\nB\n", {"A", "B"}},
+                                         LinesCase{"multibyte", "Ärger\n—\n", {"Ärger", "—"}}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -83,10 +83,8 @@ int main(int argc, char** argv) {
     };
     kivo::CommandContext context{
         .dialogs = dialogs,
-        .emit =
-            [](std::string_view event, std::string_view payload_json) {
-                print_err_line(fmt::format("event {} {}", event, payload_json));
-            },
+        .emit = [](std::string_view event,
+                   std::string_view payload_json) { print_err_line(fmt::format("event {} {}", event, payload_json)); },
     };
 
     std::optional<kivo::CommandAnswer> answer;

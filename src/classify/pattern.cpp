@@ -34,15 +34,13 @@ pcre2_match_data* run(const pcre2_code* code, bool jit, std::string_view subject
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
     // The JIT entry skips the checks pcre2_match repeats on every call; one call per rule
     // per line makes that overhead count.
-    int rc = jit ? pcre2_jit_match(code, bytes, subject.size(), 0, PCRE2_NO_UTF_CHECK, scratch.data,
-                                   scratch.context)
-                 : pcre2_match(code, bytes, subject.size(), 0, PCRE2_NO_UTF_CHECK, scratch.data,
-                               scratch.context);
+    int rc = jit ? pcre2_jit_match(code, bytes, subject.size(), 0, PCRE2_NO_UTF_CHECK, scratch.data, scratch.context)
+                 : pcre2_match(code, bytes, subject.size(), 0, PCRE2_NO_UTF_CHECK, scratch.data, scratch.context);
     // A line so long that the JIT stack runs out is tried again by the interpreter,
     // which keeps its backtracking frames on the heap.
     if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) {
-        rc = pcre2_match(code, bytes, subject.size(), 0, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT,
-                         scratch.data, scratch.context);
+        rc = pcre2_match(code, bytes, subject.size(), 0, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, scratch.data,
+                         scratch.context);
     }
     return rc > 0 ? scratch.data : nullptr;
 }
@@ -92,8 +90,7 @@ Pattern::Pattern(std::string_view text, std::string_view expectation) {
     if (code_ == nullptr) {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(error, message, sizeof message);
-        throw std::logic_error(std::string(expectation) + ": " +
-                               reinterpret_cast<const char*>(message));
+        throw std::logic_error(std::string(expectation) + ": " + reinterpret_cast<const char*>(message));
     }
     // Without JIT support the interpreter runs the same pattern, only slower.
     jit_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;

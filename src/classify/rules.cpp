@@ -11,9 +11,7 @@ namespace {
 
 using detail::Pattern;
 
-std::string after_name(std::string_view tail) {
-    return "^" + std::string(NAME_PATTERN) + std::string(tail);
-}
+std::string after_name(std::string_view tail) { return "^" + std::string(NAME_PATTERN) + std::string(tail); }
 
 // Built on first use, shared by every thread, and kept until the process ends (never
 // destroyed, so a thread still classifying during exit is safe).
@@ -49,14 +47,12 @@ bool has_no_words(std::string_view t) {
         const auto b = static_cast<unsigned char>(t[i]);
         if (b < 0x80) {
             const char32_t c = b;
-            if (!(text::is_white_space(c) || (c >= '0' && c <= '9') || text::is_ascii_punctuation(c)))
-                return false;
+            if (!(text::is_white_space(c) || (c >= '0' && c <= '9') || text::is_ascii_punctuation(c))) return false;
             ++i;
             continue;
         }
         const auto d = text::decode_at(t, i);
-        if (!(text::is_white_space(d.value) || d.value == U'\u2013' || d.value == U'\u2014'))
-            return false;
+        if (!(text::is_white_space(d.value) || d.value == U'\u2013' || d.value == U'\u2014')) return false;
         i += d.length;
     }
     return true;
@@ -95,7 +91,8 @@ std::optional<HeadingKind> heading_kind_of_trimmed(std::string_view t) {
 bool is_stage_direction(std::string_view t) {
     const char first = t.front();
     const char last = t.back();
-    const bool enclosed = (first == '(' && last == ')') || (first == '[' && last == ']') || (first == '*' && last == '*');
+    const bool enclosed =
+        (first == '(' && last == ')') || (first == '[' && last == ']') || (first == '*' && last == '*');
     return enclosed && stage_direction().matches(t);
 }
 

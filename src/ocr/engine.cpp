@@ -37,13 +37,11 @@ std::expected<Tesseract, std::string> load_recognition_model(std::span<const std
     // instance, and never while other threads' instances are reading it.
     static std::once_flag quiet;
     std::call_once(quiet, [&] { api->SetVariable("debug_file", "/dev/null"); });
-    const int status = api->Init(reinterpret_cast<const char*>(model.data()),
-                                 static_cast<int>(model.size()), "eng",
-                                 tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr,
-                                 false, nullptr);
+    const int status = api->Init(reinterpret_cast<const char*>(model.data()), static_cast<int>(model.size()), "eng",
+                                 tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr, false, nullptr);
     if (status != 0) {
-        return std::unexpected(fmt::format(
-            "Tesseract cannot read the carried English LSTM model ({} bytes)", model.size()));
+        return std::unexpected(
+            fmt::format("Tesseract cannot read the carried English LSTM model ({} bytes)", model.size()));
     }
     return api;
 }
@@ -132,9 +130,7 @@ std::expected<OcrEngine, std::string> init_ocr_engine() {
     return OcrEngine{model};
 }
 
-const std::expected<OcrEngine, std::string>& force_ocr_engine() {
-    return OCR_ENGINE.get_or_init(init_ocr_engine);
-}
+const std::expected<OcrEngine, std::string>& force_ocr_engine() { return OCR_ENGINE.get_or_init(init_ocr_engine); }
 
 // The page's lines; an allocation that fails anywhere in here throws std::bad_alloc.
 static std::expected<RecognisedPage, std::string> recognize(const PageImage& image) {
@@ -149,8 +145,9 @@ static std::expected<RecognisedPage, std::string> recognize(const PageImage& ima
                                            image.width, image.height));
     }
     if (image.width > MAX_PAGE_SIDE || image.height > MAX_PAGE_SIDE) {
-        return std::unexpected(fmt::format("Failed to prepare image for OCR: an image of {}x{} pixels is larger than {}x{}",
-                                           image.width, image.height, MAX_PAGE_SIDE, MAX_PAGE_SIDE));
+        return std::unexpected(
+            fmt::format("Failed to prepare image for OCR: an image of {}x{} pixels is larger than {}x{}", image.width,
+                        image.height, MAX_PAGE_SIDE, MAX_PAGE_SIDE));
     }
 
     if (!thread_tesseract) {

@@ -18,35 +18,35 @@ struct LayoutInfo {
 
 LayoutInfo info(PixelLayout layout) {
     switch (layout) {
-        case PixelLayout::gray8: return {1, 1, true};
-        case PixelLayout::gray_alpha8: return {2, 1, true};
-        case PixelLayout::rgb8: return {3, 1, false};
-        case PixelLayout::rgba8: return {4, 1, false};
-        case PixelLayout::gray16: return {1, 2, true};
-        case PixelLayout::gray_alpha16: return {2, 2, true};
-        case PixelLayout::rgb16: return {3, 2, false};
-        case PixelLayout::rgba16: return {4, 2, false};
-        case PixelLayout::rgb32f: return {3, 4, false};
-        case PixelLayout::rgba32f: return {4, 4, false};
+    case PixelLayout::gray8: return {1, 1, true};
+    case PixelLayout::gray_alpha8: return {2, 1, true};
+    case PixelLayout::rgb8: return {3, 1, false};
+    case PixelLayout::rgba8: return {4, 1, false};
+    case PixelLayout::gray16: return {1, 2, true};
+    case PixelLayout::gray_alpha16: return {2, 2, true};
+    case PixelLayout::rgb16: return {3, 2, false};
+    case PixelLayout::rgba16: return {4, 2, false};
+    case PixelLayout::rgb32f: return {3, 4, false};
+    case PixelLayout::rgba32f: return {4, 4, false};
     }
     return {4, 1, false};
 }
 
 std::uint8_t channel_at(const std::uint8_t* p, PixelLayout layout) {
     switch (info(layout).channel_size) {
-        case 1: return *p;
-        case 2: {
-            std::uint16_t v;
-            std::memcpy(&v, p, sizeof v);
-            // Round to the nearest 8-bit level: 65535 maps to 255, 0 to 0.
-            return static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) + 128) / 257);
-        }
-        default: {
-            float v;
-            std::memcpy(&v, p, sizeof v);
-            if (!(v > 0.0f)) return 0;  // also NaN
-            return static_cast<std::uint8_t>(std::lround(std::min(v, 1.0f) * 255.0f));
-        }
+    case 1: return *p;
+    case 2: {
+        std::uint16_t v;
+        std::memcpy(&v, p, sizeof v);
+        // Round to the nearest 8-bit level: 65535 maps to 255, 0 to 0.
+        return static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) + 128) / 257);
+    }
+    default: {
+        float v;
+        std::memcpy(&v, p, sizeof v);
+        if (!(v > 0.0f)) return 0;  // also NaN
+        return static_cast<std::uint8_t>(std::lround(std::min(v, 1.0f) * 255.0f));
+    }
     }
 }
 
@@ -54,8 +54,8 @@ std::expected<void, std::string> check_pixel_count(const PageImage& image) {
     const auto layout_info = info(image.layout);
     const std::size_t pixels = std::size_t{image.width} * image.height;
     if (image.pixels.size() != pixels * layout_info.channels * layout_info.channel_size) {
-        return std::unexpected(fmt::format("{} bytes of pixel data do not make a {}x{} image",
-                                           image.pixels.size(), image.width, image.height));
+        return std::unexpected(fmt::format("{} bytes of pixel data do not make a {}x{} image", image.pixels.size(),
+                                           image.width, image.height));
     }
     return {};
 }
@@ -103,8 +103,7 @@ std::expected<EnginePixels, std::string> engine_pixels(const PageImage& image, s
     return EnginePixels{converted.data(), 3};
 }
 
-PageImage compact_page_image(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,
-                             std::size_t stride) {
+PageImage compact_page_image(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height, std::size_t stride) {
     bool grey = true;
     for (std::uint32_t y = 0; y < height && grey; ++y) {
         const std::uint8_t* p = rgba + stride * y;
@@ -170,7 +169,9 @@ TextTurn text_turn(const PageImage& image) {
         while (last > first && ink[last - 1] <= blank) --last;
         std::size_t blanks = 0;
         for (std::size_t i = first; i < last; ++i) blanks += ink[i] <= blank ? 1 : 0;
-        return std::pair<std::size_t, double>{last - first, last > first ? static_cast<double>(blanks) / static_cast<double>(last - first) : 0.0};
+        return std::pair<std::size_t, double>{last - first, last > first ? static_cast<double>(blanks) /
+                                                                               static_cast<double>(last - first)
+                                                                         : 0.0};
     };
     const auto row_blank = static_cast<std::size_t>(BLANK_SHARE * static_cast<double>(w));
     const auto column_blank = static_cast<std::size_t>(BLANK_SHARE * static_cast<double>(h));

@@ -58,8 +58,7 @@ std::expected<EnginePixels, std::string> engine_pixels(const PageImage& image, s
 // is grey (a scanned script nearly always is), 8-bit RGB otherwise. `rgba` holds
 // `height` rows of `width` opaque R, G, B, A pixels, `stride` bytes apart; the alpha
 // channel is dropped. Throws std::bad_alloc when the image does not fit in memory.
-PageImage compact_page_image(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,
-                             std::size_t stride);
+PageImage compact_page_image(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height, std::size_t stride);
 
 // How the lines of text on a page image run: across the page with their letters upright or
 // upside down, or up or down the page (the page lies on its side). Unknown when the image

@@ -30,9 +30,7 @@ namespace kivo::ocr {
 
 OnceCell<std::expected<void, std::string>> PDFIUM_READY;
 
-std::string_view pdfium_build_label() {
-    return KIVO_PDFIUM_BUILD_LABEL;
-}
+std::string_view pdfium_build_label() { return KIVO_PDFIUM_BUILD_LABEL; }
 
 namespace {
 
@@ -91,20 +89,18 @@ auto locked(Fn fn, Args... args) {
 
 std::string last_error_text(unsigned long code) {
     switch (code) {
-        case 0: return "no error was reported";
-        case 1: return "unknown error";
-        case 2: return "file not found or could not be opened";
-        case 3: return "file not in PDF format or corrupted";
-        case 4: return "password required or incorrect password";
-        case 5: return "unsupported security scheme";
-        case 6: return "page not found or content error";
-        default: return fmt::format("error {}", code);
+    case 0: return "no error was reported";
+    case 1: return "unknown error";
+    case 2: return "file not found or could not be opened";
+    case 3: return "file not in PDF format or corrupted";
+    case 4: return "password required or incorrect password";
+    case 5: return "unsupported security scheme";
+    case 6: return "page not found or content error";
+    default: return fmt::format("error {}", code);
     }
 }
 
-std::string system_error_text(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
+std::string system_error_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 std::expected<void, std::string> write_library(const std::filesystem::path& file) {
     const auto folder = file.parent_path();
@@ -212,9 +208,9 @@ std::expected<int, std::string> open_library(const std::filesystem::path& file) 
         return refuse(fmt::format("cannot load {}: {}", file.string(), system_error_text(errno)));
     const bool ours = st.st_uid == ::geteuid() || st.st_uid == 0;
     if (!S_ISREG(st.st_mode) || !ours || (st.st_mode & S_IWOTH) != 0) {
-        return refuse(fmt::format(
-            "refusing to load {}: it is not a regular file of the current user that only they can change",
-            file.string()));
+        return refuse(
+            fmt::format("refusing to load {}: it is not a regular file of the current user that only they can change",
+                        file.string()));
     }
     if (!holds_carried_library(fd))
         return refuse(fmt::format("cannot load {}: it differs from the carried library", file.string()));
@@ -227,8 +223,8 @@ bool bind(void* library, const char* name, Fn& slot, std::string& failure, const
     void* symbol = ::dlsym(library, name);
     if (!symbol) {
         const char* reason = ::dlerror();
-        failure = fmt::format("cannot bind {} in {}: {}", name, file.string(),
-                              reason ? reason : "the symbol is missing");
+        failure =
+            fmt::format("cannot bind {} in {}: {}", name, file.string(), reason ? reason : "the symbol is missing");
         return false;
     }
     slot = reinterpret_cast<Fn>(symbol);
@@ -304,8 +300,8 @@ std::filesystem::path pdfium_cache_folder() {
         std::vector<char> buffer(16384);
         passwd entry{};
         passwd* found = nullptr;
-        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-            found->pw_dir && *found->pw_dir) {
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+            *found->pw_dir) {
             home = found->pw_dir;
         }
     }
@@ -331,9 +327,7 @@ std::expected<void, std::string> init_pdfium_once() {
     return {};
 }
 
-const std::expected<void, std::string>& force_pdfium_ready() {
-    return PDFIUM_READY.get_or_init(init_pdfium_once);
-}
+const std::expected<void, std::string>& force_pdfium_ready() { return PDFIUM_READY.get_or_init(init_pdfium_once); }
 
 namespace pdfium {
 
@@ -367,9 +361,7 @@ Document& Document::operator=(Document&& other) noexcept {
     }
     return *this;
 }
-Document::~Document() {
-    close();
-}
+Document::~Document() { close(); }
 
 void Document::close() {
     if (!state_) return;
@@ -381,13 +373,9 @@ void Document::close() {
     state_.reset();
 }
 
-int Document::page_count() const {
-    return locked(bound.get_page_count, state_->document);
-}
+int Document::page_count() const { return locked(bound.get_page_count, state_->document); }
 
-bool Document::has_form() const {
-    return state_->form != nullptr;
-}
+bool Document::has_form() const { return state_->form != nullptr; }
 
 std::expected<Page, std::string> Document::load_page(int index) const {
     std::lock_guard lock(pdfium_lock);
@@ -412,17 +400,11 @@ Page::~Page() {
     if (handle_) locked(bound.close_page, handle_);
 }
 
-float Page::width() const {
-    return locked(bound.get_page_width_f, handle_);
-}
+float Page::width() const { return locked(bound.get_page_width_f, handle_); }
 
-float Page::height() const {
-    return locked(bound.get_page_height_f, handle_);
-}
+float Page::height() const { return locked(bound.get_page_height_f, handle_); }
 
-int Page::rotation() const {
-    return locked(bound.get_page_rotation, handle_) & 3;
-}
+int Page::rotation() const { return locked(bound.get_page_rotation, handle_) & 3; }
 
 void Page::render(const Bitmap& bitmap, int width, int height, int flags, int turn) const {
     locked(bound.render_page_bitmap, bitmap.handle(), handle_, 0, 0, width, height, turn & 3, flags);
@@ -455,11 +437,9 @@ std::expected<Bitmap::Rows, std::string> Bitmap::rows(int width, int height) con
     const int have_width = bound.bitmap_get_width(handle_);
     const int have_height = bound.bitmap_get_height(handle_);
     const int stride = bound.bitmap_get_stride(handle_);
-    if (!buffer || have_width != width || have_height != height || width <= 0 || height <= 0 ||
-        stride < width * 4) {
+    if (!buffer || have_width != width || have_height != height || width <= 0 || height <= 0 || stride < width * 4) {
         return std::unexpected(fmt::format("the bitmap buffer holds {}x{} pixels (stride {}), not {}x{}",
-                                           buffer ? have_width : 0, buffer ? have_height : 0, stride,
-                                           width, height));
+                                           buffer ? have_width : 0, buffer ? have_height : 0, stride, width, height));
     }
     return Rows{buffer, static_cast<std::size_t>(stride)};
 }

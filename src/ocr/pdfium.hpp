@@ -56,8 +56,7 @@ public:
     bool has_form() const;
     // Fails with the library's reason as text.
     std::expected<Page, std::string> load_page(int index) const;
-    void draw_form_fields(const Bitmap& bitmap, const Page& page, int width, int height,
-                          int flags, int turn = 0) const;
+    void draw_form_fields(const Bitmap& bitmap, const Page& page, int width, int height, int flags, int turn = 0) const;
     void close();
 
 private:

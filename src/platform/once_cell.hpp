@@ -26,9 +26,7 @@ public:
     }
 
     // The stored value, or nullptr while the cell is still empty; never fills it.
-    const T* get() const {
-        return filled_.load(std::memory_order_acquire) ? &*value_ : nullptr;
-    }
+    const T* get() const { return filled_.load(std::memory_order_acquire) ? &*value_ : nullptr; }
 
 private:
     std::once_flag once_;

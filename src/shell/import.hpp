@@ -59,8 +59,8 @@ std::uint32_t ocr_render_resolution(float width_points, std::int32_t width_pixel
 
 // Synchronous: runs on the calling thread to the end. Fails with the message the operator
 // sees; a broken invariant (the random source failing) throws.
-std::expected<Show, std::string> pdf_import_worker(std::string bytes, std::string title,
-                                                   TextParseConfig config, const EventSink& emit);
+std::expected<Show, std::string> pdf_import_worker(std::string bytes, std::string title, TextParseConfig config,
+                                                   const EventSink& emit);
 
 // The file stem of the path, or "script" when it has none.
 std::string import_title(std::string_view path);

@@ -43,8 +43,10 @@ std::expected<std::vector<char32_t>, std::string> read_marks(const Json& value) 
 
 // The keys in declaration order, which for these three is also their byte order: the order
 // in which an object's members are read and the order in which missing ones are named agree.
-constexpr RecordShape<3> CONFIG_SHAPE{"struct TextParseConfig", "struct TextParseConfig with 3 elements",
-                                      {"maxCueLength", "minCueLength", "splitPunctuation"}, 3};
+constexpr RecordShape<3> CONFIG_SHAPE{"struct TextParseConfig",
+                                      "struct TextParseConfig with 3 elements",
+                                      {"maxCueLength", "minCueLength", "splitPunctuation"},
+                                      3};
 
 // Reads field `index` (declaration order) into `config`.
 std::expected<void, std::string> read_field(std::size_t index, const Json& value, TextParseConfig& config) {
@@ -64,8 +66,9 @@ std::expected<void, std::string> read_field(std::size_t index, const Json& value
 
 std::expected<TextParseConfig, std::string> text_parse_config_from_value(const Json& value) {
     TextParseConfig config;
-    auto read = record_from_value(value, CONFIG_SHAPE,
-                                  [&](std::size_t index, const Json& member) { return read_field(index, member, config); });
+    auto read = record_from_value(value, CONFIG_SHAPE, [&](std::size_t index, const Json& member) {
+        return read_field(index, member, config);
+    });
     if (!read) return Reason(std::move(read.error()));
     return config;
 }

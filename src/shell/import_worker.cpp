@@ -59,15 +59,16 @@ std::expected<ocr::PageImage, std::string> render_turned(const ocr::pdfium::Docu
     const float h = across ? page.width() : page.height();
     const auto size = ocr_render_size(w, h);
     if (!size) {
-        return std::unexpected(fmt::format("Failed to render page {}: a page of {} x {} points gives no bitmap size",
-                                           number, w, h));
+        return std::unexpected(
+            fmt::format("Failed to render page {}: a page of {} x {} points gives no bitmap size", number, w, h));
     }
     const auto width = static_cast<std::uint32_t>(size->width);
     const auto height = static_cast<std::uint32_t>(size->height);
     if (width > ocr::MAX_PAGE_SIDE || height > ocr::MAX_PAGE_SIDE) {
-        return std::unexpected(fmt::format("Failed to render page {}: a page of {} x {} points renders to {}x{} "
-                                           "pixels, more than the {} pixels a side that OCR reads",
-                                           number, w, h, width, height, ocr::MAX_PAGE_SIDE));
+        return std::unexpected(
+            fmt::format("Failed to render page {}: a page of {} x {} points renders to {}x{} "
+                        "pixels, more than the {} pixels a side that OCR reads",
+                        number, w, h, width, height, ocr::MAX_PAGE_SIDE));
     }
     auto bitmap = ocr::pdfium::Bitmap::create(size->width, size->height, ocr::pdfium::BITMAP_BGRA);
     if (!bitmap) return std::unexpected(fmt::format("Failed to render page {}: {}", number, bitmap.error()));
@@ -109,10 +110,15 @@ PageLayout layout_of(ocr::RecognisedPage page) {
     PageLayout layout{static_cast<double>(page.width), static_cast<double>(page.height), {}, true};
     layout.lines.reserve(page.lines.size());
     for (auto& line : page.lines) {
-        layout.lines.push_back(PageLine{std::move(line.text), static_cast<double>(line.left),
-                                        static_cast<double>(line.top), static_cast<double>(line.right),
-                                        static_cast<double>(line.bottom), static_cast<double>(line.baseline),
-                                        line.starts_paragraph, false, {}});
+        layout.lines.push_back(PageLine{std::move(line.text),
+                                        static_cast<double>(line.left),
+                                        static_cast<double>(line.top),
+                                        static_cast<double>(line.right),
+                                        static_cast<double>(line.bottom),
+                                        static_cast<double>(line.baseline),
+                                        line.starts_paragraph,
+                                        false,
+                                        {}});
     }
     // The engine starts a block, and so a paragraph, at the head of each column; when the
     // column before ends in a full line, the text runs on into this one.
@@ -368,7 +374,8 @@ std::expected<Show, std::string> pdf_import_worker(std::string bytes, std::strin
     emit_phase(emit, "classify", 1, 1);
     auto sections = parse_script_text(text, config);
     for (auto& section : sections) {
-        section = clean_section(std::move(section), CleanOptions{.drop_empty_sections = false, .drop_noise_cues = true});
+        section =
+            clean_section(std::move(section), CleanOptions{.drop_empty_sections = false, .drop_noise_cues = true});
     }
     std::string description = fmt::format("Imported via OCR from {}", title);
     return Show{std::move(title), std::move(description), std::move(sections)};

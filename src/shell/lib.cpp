@@ -168,9 +168,8 @@ void run_app(LaunchOptions options) {
 
     auto confirm_close = [dialog_service](std::string_view, std::function<void(bool)> decide) {
         // The same question as before New and Open; it waits for its dialog off the main thread.
-        runtime::spawn([dialog_service, decide = std::move(decide)] {
-            decide(confirm_discard_changes(*dialog_service, true));
-        });
+        runtime::spawn(
+            [dialog_service, decide = std::move(decide)] { decide(confirm_discard_changes(*dialog_service, true)); });
     };
     auto app = webview::build_app(std::move(*builder), std::move(config),
                                   {.automation = options.automation,

@@ -232,9 +232,8 @@ std::optional<Gutter> find_gutter(const PageLayout& page) {
         if (side.size() < COLUMN_MIN_LINES) return false;
         if (static_cast<double>(side.size()) >= COLUMN_LINE_SHARE * static_cast<double>(beside)) return true;
         const double edge = *std::min_element(side.begin(), side.end());
-        const auto at_edge = std::count_if(side.begin(), side.end(), [&](double x) {
-            return x - edge <= COLUMN_EDGE_TOLERANCE * height;
-        });
+        const auto at_edge = std::count_if(side.begin(), side.end(),
+                                           [&](double x) { return x - edge <= COLUMN_EDGE_TOLERANCE * height; });
         return static_cast<double>(at_edge) >= COLUMN_EDGE_SHARE * static_cast<double>(side.size());
     };
     if (!column_holds_text(false) || !column_holds_text(true)) return std::nullopt;
@@ -260,9 +259,7 @@ bool fills_column(const PageLine& line, double column_left, double column_right)
     return column_right - line.right <= COLUMN_SHORT_LINE * (column_right - column_left);
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::string heading_spaced(std::string_view line) {
     const auto trimmed = text::trim(line);
@@ -313,8 +310,7 @@ void read_columns(PageLayout& page) {
             column_left = std::min(column_left, l.left);
             column_right = std::max(column_right, l.right);
         }
-        const bool runs_on = !first.empty() && !second.empty() &&
-                             fills_column(first.back(), column_left, column_right);
+        const bool runs_on = !first.empty() && !second.empty() && fills_column(first.back(), column_left, column_right);
         for (auto& l : first) ordered.push_back(std::move(l));
         for (std::size_t i = 0; i < second.size(); ++i) {
             if (i == 0 && !first.empty()) second[i].opens_column = runs_on;
@@ -369,7 +365,8 @@ void drop_margin_numbers(std::vector<PageLayout>& pages) {
                 --last;
             }
             const auto& front = words.front();
-            if (words.size() > 1 && last > 1 && all_digits(front.text) && words[1].left - front.right >= MARGIN_GAP * height) {
+            if (words.size() > 1 && last > 1 && all_digits(front.text) &&
+                words[1].left - front.right >= MARGIN_GAP * height) {
                 candidates.push_back({p, i, false});
                 ++first;
             }
@@ -391,8 +388,8 @@ void drop_margin_numbers(std::vector<PageLayout>& pages) {
     for (const auto& c : candidates) {
         const auto& words = pages[c.page].lines[c.line].words;
         const auto& w = c.at_end ? words.back() : words.front();
-        const bool beyond = c.at_end ? w.left >= text_right + MARGIN_GAP * height
-                                     : w.right <= text_left - MARGIN_GAP * height;
+        const bool beyond =
+            c.at_end ? w.left >= text_right + MARGIN_GAP * height : w.right <= text_left - MARGIN_GAP * height;
         if (beyond) in_margin.push_back(c);
     }
     if (in_margin.size() < MARGIN_MIN_NUMBERS) return;

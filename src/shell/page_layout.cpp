@@ -45,9 +45,7 @@ constexpr double CONTENTS_MIN_SHARE = 0.6;
 // space lie between them.
 constexpr double CONTENTS_NUMBER_APART = 3;
 
-bool is_dash(char32_t c) {
-    return c == U'-' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212;
-}
+bool is_dash(char32_t c) { return c == U'-' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212; }
 
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
@@ -109,13 +107,13 @@ bool all_ascii_digits(std::string_view w) {
 int roman_value(std::string_view w) {
     auto value_of = [](char c) {
         switch (ascii_lower(c)) {
-            case 'i': return 1;
-            case 'v': return 5;
-            case 'x': return 10;
-            case 'l': return 50;
-            case 'c': return 100;
-            case 'd': return 500;
-            default: return 1000;
+        case 'i': return 1;
+        case 'v': return 5;
+        case 'x': return 10;
+        case 'l': return 50;
+        case 'c': return 100;
+        case 'd': return 500;
+        default: return 1000;
         }
     };
     int value = 0;
@@ -130,15 +128,28 @@ int roman_value(std::string_view w) {
 // A roman numeral written in canonical form, all capitals or all small letters.
 bool is_roman_numeral(std::string_view w) {
     if (w.empty() || w.size() > 15) return false;
-    const bool upper = std::all_of(w.begin(), w.end(), [](char c) { return std::string_view("IVXLCDM").find(c) != std::string_view::npos; });
-    const bool lower = std::all_of(w.begin(), w.end(), [](char c) { return std::string_view("ivxlcdm").find(c) != std::string_view::npos; });
+    const bool upper = std::all_of(w.begin(), w.end(), [](char c) {
+        return std::string_view("IVXLCDM").find(c) != std::string_view::npos;
+    });
+    const bool lower = std::all_of(w.begin(), w.end(), [](char c) {
+        return std::string_view("ivxlcdm").find(c) != std::string_view::npos;
+    });
     if (!upper && !lower) return false;
     int value = roman_value(w);
     if (value <= 0 || value >= 4000) return false;
-    static constexpr std::array<std::pair<int, std::string_view>, 13> steps{{{1000, "m"}, {900, "cm"}, {500, "d"},
-                                                                             {400, "cd"}, {100, "c"}, {90, "xc"},
-                                                                             {50, "l"}, {40, "xl"}, {10, "x"},
-                                                                             {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}}};
+    static constexpr std::array<std::pair<int, std::string_view>, 13> steps{{{1000, "m"},
+                                                                             {900, "cm"},
+                                                                             {500, "d"},
+                                                                             {400, "cd"},
+                                                                             {100, "c"},
+                                                                             {90, "xc"},
+                                                                             {50, "l"},
+                                                                             {40, "xl"},
+                                                                             {10, "x"},
+                                                                             {9, "ix"},
+                                                                             {5, "v"},
+                                                                             {4, "iv"},
+                                                                             {1, "i"}}};
     std::string canonical;
     for (const auto& [step, letters] : steps) {
         while (value >= step) {
@@ -200,9 +211,11 @@ std::string comparable(std::string_view s) {
 // A numeral as a recogniser may read it: the strokes of I, V and X, with the letters and
 // signs that it takes a stroke for.
 bool is_misread_numeral(std::string_view w) {
-    return !w.empty() && w.size() <= 6 &&
-           std::all_of(w.begin(), w.end(), [](char c) { return std::string_view("IVXivxl1|!").find(c) != std::string_view::npos; }) &&
-           std::any_of(w.begin(), w.end(), [](char c) { return std::string_view("IVXivx").find(c) != std::string_view::npos; });
+    return !w.empty() && w.size() <= 6 && std::all_of(w.begin(), w.end(), [](char c) {
+        return std::string_view("IVXivxl1|!").find(c) != std::string_view::npos;
+    }) && std::any_of(w.begin(), w.end(), [](char c) {
+        return std::string_view("IVXivx").find(c) != std::string_view::npos;
+    });
 }
 
 // A line of a page's outer band as running heads are told apart: its words, its shape (the
@@ -241,7 +254,8 @@ HeadLine head_line(std::string_view line, bool recognised) {
                 std::size_t digits = pos;
                 while (digits < core.size() && is_ascii_digit(static_cast<unsigned char>(core[digits]))) ++digits;
                 if (digits > pos) {
-                    head.numbers.push_back(digits - pos <= 9 ? std::stol(std::string(core.substr(pos, digits - pos))) : -1);
+                    head.numbers.push_back(digits - pos <= 9 ? std::stol(std::string(core.substr(pos, digits - pos)))
+                                                             : -1);
                     head.shape += '#';
                     pos = digits;
                     continue;
@@ -400,7 +414,8 @@ std::vector<Row> rows_of(const PageLayout& page) {
         if (!joined) rows.push_back(Row{{i}, {}, false});
     }
     for (auto& row : rows) {
-        std::sort(row.lines.begin(), row.lines.end(), [&](std::size_t a, std::size_t b) { return lines[a].left < lines[b].left; });
+        std::sort(row.lines.begin(), row.lines.end(),
+                  [&](std::size_t a, std::size_t b) { return lines[a].left < lines[b].left; });
         for (const auto i : row.lines) {
             if (!row.text.empty()) row.text.push_back(' ');
             row.text += text::trim(lines[i].text);
@@ -656,7 +671,8 @@ void drop_contents_entries(std::vector<PageLayout>& pages) {
         const auto entries = static_cast<std::size_t>(std::count(entry.begin(), entry.end(), true));
         if (entries < CONTENTS_MIN_ENTRIES) continue;
         const auto first = static_cast<std::size_t>(std::find(entry.begin(), entry.end(), true) - entry.begin());
-        const auto last = rows.size() - 1 - static_cast<std::size_t>(std::find(entry.rbegin(), entry.rend(), true) - entry.rbegin());
+        const auto last =
+            rows.size() - 1 - static_cast<std::size_t>(std::find(entry.rbegin(), entry.rend(), true) - entry.rbegin());
         const auto block = last - first + 1;
         if (static_cast<double>(entries) < CONTENTS_MIN_SHARE * static_cast<double>(block)) continue;
         // A speech among the entries makes it a page of the play.
@@ -684,8 +700,8 @@ std::optional<std::string_view> continued_speaker(std::string_view line) {
     if (open == std::string_view::npos || s.back() != ')') return std::nullopt;
     std::string mark = comparable(s.substr(open + 1, s.size() - open - 2));
     for (std::size_t at; (at = mark.find("\u2019")) != std::string::npos;) mark.replace(at, 3, 1, '\'');
-    static const std::set<std::string, std::less<>> marks{"cont'd", "cont'd.", "contd", "contd.", "cont.",
-                                                          "cont", "continued", "continuing"};
+    static const std::set<std::string, std::less<>> marks{"cont'd", "cont'd.", "contd",     "contd.",
+                                                          "cont.",  "cont",    "continued", "continuing"};
     if (!marks.contains(mark)) return std::nullopt;
     const auto name = text::trim(s.substr(0, open));
     if (name.empty() || !(name.front() >= 'A' && name.front() <= 'Z') || !(name.back() >= 'A' && name.back() <= 'Z')) {

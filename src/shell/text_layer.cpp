@@ -54,10 +54,10 @@ struct Frame {
     poppler::rectf upright(const poppler::rectf& r) const {
         double l = r.left(), t = r.top(), rt = r.right(), b = r.bottom();
         switch (rotation) {
-            case 1: return {t, width - rt, b - t, rt - l};
-            case 2: return {width - rt, height - b, rt - l, b - t};
-            case 3: return {height - b, l, b - t, rt - l};
-            default: return {l, t, rt - l, b - t};
+        case 1: return {t, width - rt, b - t, rt - l};
+        case 2: return {width - rt, height - b, rt - l, b - t};
+        case 3: return {height - b, l, b - t, rt - l};
+        default: return {l, t, rt - l, b - t};
         }
     }
 };
@@ -157,7 +157,8 @@ PageLayout layout_of(const poppler::page& page) {
         if (row) row->words.push_back(i);
         else rows.push_back(Row{w.top, w.bottom, {i}});
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.top + a.bottom < b.top + b.bottom; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.top + a.bottom < b.top + b.bottom; });
 
     for (auto& row : rows) {
         std::stable_sort(row.words.begin(), row.words.end(),

@@ -63,7 +63,7 @@ std::expected<std::string, std::string> read_text_file(const std::string& path, 
 }
 
 std::expected<std::optional<LoadedShow>, std::string> load_show(dialogs::DialogService& dialogs,
-                                                                 const std::optional<std::string>& path) {
+                                                                const std::optional<std::string>& path) {
     std::string file_path;
     std::string path_text;
     if (path) {
@@ -94,8 +94,7 @@ std::expected<void, std::string> save_show(const Show& show, const std::string& 
     return write_show_file(path, show);
 }
 
-std::expected<std::optional<std::string>, std::string> save_show_as(dialogs::DialogService& dialogs,
-                                                                     const Show& show) {
+std::expected<std::optional<std::string>, std::string> save_show_as(dialogs::DialogService& dialogs, const Show& show) {
     const std::string name = default_show_file_name(show.title);
     const auto answer = dialogs.save_file({show_file_filter()}, name);
     if (!answer) return std::optional<std::string>{};
@@ -107,8 +106,9 @@ std::expected<std::optional<std::string>, std::string> save_show_as(dialogs::Dia
     if (final_path != *local && entry_exists(final_path)) {
         const NameSpan span = file_name_span(final_path);
         const std::string name = text::to_utf8_lossy(final_path.substr(span.begin, span.end - span.begin));
-        const bool replace = dialogs.ask_yes_no(
-            {std::string(REPLACE_TITLE), fmt::format(fmt::runtime(REPLACE_MESSAGE), name), dialogs::MessageKind::warning});
+        const bool replace =
+            dialogs.ask_yes_no({std::string(REPLACE_TITLE), fmt::format(fmt::runtime(REPLACE_MESSAGE), name),
+                                dialogs::MessageKind::warning});
         if (!replace) return std::optional<std::string>{};
     }
     if (auto written = write_show_file(final_path, show); !written) return std::unexpected(std::move(written.error()));
@@ -117,8 +117,7 @@ std::expected<std::optional<std::string>, std::string> save_show_as(dialogs::Dia
 
 bool confirm_discard_changes(dialogs::DialogService& dialogs, bool is_dirty) {
     if (!is_dirty) return true;
-    return dialogs.ask_yes_no(
-        {std::string(DISCARD_TITLE), std::string(DISCARD_MESSAGE), dialogs::MessageKind::info});
+    return dialogs.ask_yes_no({std::string(DISCARD_TITLE), std::string(DISCARD_MESSAGE), dialogs::MessageKind::info});
 }
 
 std::string default_show_file_name(std::string_view title) {
@@ -131,8 +130,7 @@ std::string default_show_file_name(std::string_view title) {
             const auto [c, length] = text::decode_at(trimmed, pos);
             if (text::is_alphanumeric(c) || text::is_white_space(c) || c == U'-' || c == U'_')
                 stem.append(trimmed.substr(pos, length));
-            else
-                stem.push_back('-');
+            else stem.push_back('-');
             pos += length;
         }
     }

@@ -24,12 +24,11 @@ dialogs::FileFilter show_file_filter();
 // std::nullopt when the open dialog was cancelled. A given path is used and answered
 // exactly as sent; no dialog is shown then.
 std::expected<std::optional<LoadedShow>, std::string> load_show(dialogs::DialogService& dialogs,
-                                                                 const std::optional<std::string>& path);
+                                                                const std::optional<std::string>& path);
 std::expected<void, std::string> save_show(const Show& show, const std::string& path);
 // The final path as text, or std::nullopt when the save dialog was cancelled, or when the
 // extension rule led to another file and the operator would not have it replaced.
-std::expected<std::optional<std::string>, std::string> save_show_as(dialogs::DialogService& dialogs,
-                                                                     const Show& show);
+std::expected<std::optional<std::string>, std::string> save_show_as(dialogs::DialogService& dialogs, const Show& show);
 bool confirm_discard_changes(dialogs::DialogService& dialogs, bool is_dirty);
 
 std::string default_show_file_name(std::string_view title);

@@ -183,8 +183,7 @@ private:
 void cut_sentence(std::string_view s, const TextParseConfig& config, CueMaker& cues) {
     while (!s.empty()) {
         const auto window_end = offset_after(s, config.max_cue_length);
-        const auto cut = window_end ? cut_position(s, *window_end, config.split_punctuation)
-                                    : std::nullopt;
+        const auto cut = window_end ? cut_position(s, *window_end, config.split_punctuation) : std::nullopt;
         if (!cut) {
             cues.add_piece(s);
             return;
@@ -214,8 +213,7 @@ bool is_noise(std::string_view cue_text) {
     for (std::size_t i = 0; i < cue_text.size();) {
         const auto d = text::decode_next(cue_text, i);
         const char32_t c = d.value;
-        if (!(text::is_white_space(c) || (c >= U'0' && c <= U'9') || text::is_ascii_punctuation(c)))
-            return false;
+        if (!(text::is_white_space(c) || (c >= U'0' && c <= U'9') || text::is_ascii_punctuation(c))) return false;
         i += d.length;
     }
     return true;
@@ -240,9 +238,7 @@ void flush_into_implicit_scene(std::string& pending_text, std::optional<Section>
 
 }  // namespace
 
-Section new_section(std::string title) {
-    return Section{ids::new_uuid_v4(), std::move(title), {}, {}};
-}
+Section new_section(std::string title) { return Section{ids::new_uuid_v4(), std::move(title), {}, {}}; }
 
 void push_sentence(std::vector<std::string>& sentences, std::string& buffer) {
     const std::string_view trimmed = text::trim(buffer);
@@ -256,9 +252,8 @@ void flush_pending_text(Section& section, std::string& pending_text, const TextP
     pending_text.clear();
 }
 
-void finish_scene(std::optional<Section>& open_scene, std::string& pending_text,
-                  std::optional<Section>& open_act, std::vector<Section>& top_sections,
-                  const TextParseConfig& config) {
+void finish_scene(std::optional<Section>& open_scene, std::string& pending_text, std::optional<Section>& open_act,
+                  std::vector<Section>& top_sections, const TextParseConfig& config) {
     if (!open_scene) return;
     Section scene = std::move(*open_scene);
     open_scene.reset();
@@ -266,9 +261,8 @@ void finish_scene(std::optional<Section>& open_scene, std::string& pending_text,
     scene_home(open_act, top_sections).push_back(std::move(scene));
 }
 
-void finish_act(std::optional<Section>& open_act, std::string& pending_text,
-                std::vector<Section>& top_sections, const TextParseConfig& config,
-                std::uint64_t& scene_counter) {
+void finish_act(std::optional<Section>& open_act, std::string& pending_text, std::vector<Section>& top_sections,
+                const TextParseConfig& config, std::uint64_t& scene_counter) {
     if (!open_act) return;
     Section act = std::move(*open_act);
     open_act.reset();
@@ -294,8 +288,7 @@ std::vector<Section> parse_script_text(std::string_view text, const TextParseCon
     text::LineReader reader(text);
     for (std::string_view raw; reader.next(raw);) {
         const classify::ClassifiedView line = classify::classify_valid_line(raw);
-        has_structure = has_structure || line.kind == LineKind::Heading ||
-                        line.kind == LineKind::StageDirection;
+        has_structure = has_structure || line.kind == LineKind::Heading || line.kind == LineKind::StageDirection;
         lines.push_back(line);
     }
 
@@ -312,39 +305,38 @@ std::vector<Section> parse_script_text(std::string_view text, const TextParseCon
             continue;
         }
         switch (line.kind) {
-            case LineKind::Ignored:
-                break;
-            case LineKind::Dialogue:
-                if (!has_structure || in_body) append_dialogue(pending_text, line.text);
-                break;
-            case LineKind::StageDirection:
-                // A stage direction starts the body as a heading does, so a script whose
-                // only structure is stage directions keeps the dialogue that follows them.
-                in_body = true;
-                break;
-            case LineKind::Heading: {
-                const auto kind = classify::heading_kind(line.text);
-                // Only a stage direction before the first heading leaves dialogue with no
-                // section open; it must not run on into the act or division opened here.
-                if (kind != HeadingKind::Scene && !open_act && !open_scene && !text::is_blank(pending_text))
+        case LineKind::Ignored: break;
+        case LineKind::Dialogue:
+            if (!has_structure || in_body) append_dialogue(pending_text, line.text);
+            break;
+        case LineKind::StageDirection:
+            // A stage direction starts the body as a heading does, so a script whose
+            // only structure is stage directions keeps the dialogue that follows them.
+            in_body = true;
+            break;
+        case LineKind::Heading: {
+            const auto kind = classify::heading_kind(line.text);
+            // Only a stage direction before the first heading leaves dialogue with no
+            // section open; it must not run on into the act or division opened here.
+            if (kind != HeadingKind::Scene && !open_act && !open_scene && !text::is_blank(pending_text))
+                flush_into_implicit_scene(pending_text, open_act, top_sections, config, scene_counter);
+            if (kind == HeadingKind::Act) {
+                finish_scene(open_scene, pending_text, open_act, top_sections, config);
+                finish_act(open_act, pending_text, top_sections, config, scene_counter);
+                open_act = new_section(std::string(line.text));
+            } else if (kind == HeadingKind::Scene) {
+                if (!open_scene && !text::is_blank(pending_text))
                     flush_into_implicit_scene(pending_text, open_act, top_sections, config, scene_counter);
-                if (kind == HeadingKind::Act) {
-                    finish_scene(open_scene, pending_text, open_act, top_sections, config);
-                    finish_act(open_act, pending_text, top_sections, config, scene_counter);
-                    open_act = new_section(std::string(line.text));
-                } else if (kind == HeadingKind::Scene) {
-                    if (!open_scene && !text::is_blank(pending_text))
-                        flush_into_implicit_scene(pending_text, open_act, top_sections, config, scene_counter);
-                    finish_scene(open_scene, pending_text, open_act, top_sections, config);
-                    open_scene = new_section(std::string(line.text));
-                } else if (kind == HeadingKind::Division) {
-                    finish_scene(open_scene, pending_text, open_act, top_sections, config);
-                    finish_act(open_act, pending_text, top_sections, config, scene_counter);
-                    open_scene = new_section(std::string(line.text));
-                }
-                in_body = true;
-                break;
+                finish_scene(open_scene, pending_text, open_act, top_sections, config);
+                open_scene = new_section(std::string(line.text));
+            } else if (kind == HeadingKind::Division) {
+                finish_scene(open_scene, pending_text, open_act, top_sections, config);
+                finish_act(open_act, pending_text, top_sections, config, scene_counter);
+                open_scene = new_section(std::string(line.text));
             }
+            in_body = true;
+            break;
+        }
         }
     }
 

@@ -35,15 +35,13 @@ std::vector<Section> parse_script_text(std::string_view text, const TextParseCon
 
 // Closes the open scene, if any: flushes the pending text into it and places it in the
 // open act, or at the top level when no act is open.
-void finish_scene(std::optional<Section>& open_scene, std::string& pending_text,
-                  std::optional<Section>& open_act, std::vector<Section>& top_sections,
-                  const TextParseConfig& config);
+void finish_scene(std::optional<Section>& open_scene, std::string& pending_text, std::optional<Section>& open_act,
+                  std::vector<Section>& top_sections, const TextParseConfig& config);
 
 // Closes the open act, if any: an act without scenes gets the pending text as one implicit
 // scene; the pending text is emptied and the act goes to the top level.
-void finish_act(std::optional<Section>& open_act, std::string& pending_text,
-                std::vector<Section>& top_sections, const TextParseConfig& config,
-                std::uint64_t& scene_counter);
+void finish_act(std::optional<Section>& open_act, std::string& pending_text, std::vector<Section>& top_sections,
+                const TextParseConfig& config, std::uint64_t& scene_counter);
 
 // A section with a fresh id, the given title, and no children or cues.
 Section new_section(std::string title);

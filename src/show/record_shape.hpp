@@ -19,8 +19,8 @@ namespace kivo {
 
 template <std::size_t N>
 struct RecordShape {
-    std::string_view name;          // "struct Show"
-    std::string_view length_text;   // "struct Show with 3 elements"
+    std::string_view name;         // "struct Show"
+    std::string_view length_text;  // "struct Show with 3 elements"
     std::array<std::string_view, N> keys;
     std::size_t required;
 

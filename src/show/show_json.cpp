@@ -14,12 +14,18 @@ namespace {
 
 using json::Lexer;
 
-constexpr RecordShape<3> SHOW_FILE_SHAPE{"struct ShowFile", "struct ShowFile with 3 elements",
-                                   {"format", "version", "show"}, 3};
-constexpr RecordShape<3> SHOW_SHAPE{"struct Show", "struct Show with 3 elements",
-                              {"title", "description", "sections"}, 2};
-constexpr RecordShape<4> SECTION_SHAPE{"struct Section", "struct Section with 4 elements",
-                                 {"id", "title", "sections", "cues"}, 2};
+constexpr RecordShape<3> SHOW_FILE_SHAPE{"struct ShowFile",
+                                         "struct ShowFile with 3 elements",
+                                         {"format", "version", "show"},
+                                         3};
+constexpr RecordShape<3> SHOW_SHAPE{"struct Show",
+                                    "struct Show with 3 elements",
+                                    {"title", "description", "sections"},
+                                    2};
+constexpr RecordShape<4> SECTION_SHAPE{"struct Section",
+                                       "struct Section with 4 elements",
+                                       {"id", "title", "sections", "cues"},
+                                       2};
 constexpr RecordShape<2> CUE_SHAPE{"struct Cue", "struct Cue with 2 elements", {"id", "text"}, 2};
 
 // ---- writing ----
@@ -219,9 +225,8 @@ private:
     }
 
     bool read_cue(Cue& cue) {
-        return read_record(CUE_SHAPE, [&](std::size_t field) {
-            return read_string_field(field == 0 ? cue.id : cue.text);
-        });
+        return read_record(CUE_SHAPE,
+                           [&](std::size_t field) { return read_string_field(field == 0 ? cue.id : cue.text); });
     }
 
     bool read_section(Section& section) {
@@ -298,7 +303,9 @@ Fault cue_from_value(const nlohmann::json& value, Cue& cue) {
     });
 }
 
-Fault read_cues(const nlohmann::json& value, std::vector<Cue>& out) { return list_from_value(value, out, cue_from_value); }
+Fault read_cues(const nlohmann::json& value, std::vector<Cue>& out) {
+    return list_from_value(value, out, cue_from_value);
+}
 
 Fault section_from_value(const nlohmann::json& value, Section& section);
 

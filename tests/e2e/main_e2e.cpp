@@ -37,7 +37,8 @@ std::optional<ScriptedAnswer> read_answer(const nlohmann::json& entry) {
     }
     if (entry.is_object() && entry.size() == 1) {
         const auto& [kind, path] = *entry.items().begin();
-        if ((kind == "open" || kind == "save") && path.is_string()) return ScriptedAnswer::file(path.get<std::string>());
+        if ((kind == "open" || kind == "save") && path.is_string())
+            return ScriptedAnswer::file(path.get<std::string>());
     }
     if (entry == "cancel") return ScriptedAnswer::cancel();
     if (entry == "yes") return ScriptedAnswer::yes();

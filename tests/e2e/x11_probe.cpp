@@ -161,7 +161,6 @@ std::optional<Brightest> brightest_pixel(Display* display, Window window) {
     return best;
 }
 
-
 // The pixels of a window's rectangle (window coordinates) as the screen shows them, 0xRRGGBB.
 std::optional<std::vector<std::uint32_t>> pixels(Display* display, Window window, int x, int y, int width, int height) {
     XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
@@ -245,8 +244,10 @@ int keys(Display* display, const std::vector<std::string_view>& combos) {
             const auto plus = combo.find('+');
             if (plus == std::string_view::npos || plus == 0 || plus + 1 == combo.size()) break;
             const std::string_view modifier = combo.substr(0, plus);
-            const KeySym sym = modifier == "ctrl" ? XK_Control_L : modifier == "alt" ? XK_Alt_L
-                                                 : modifier == "shift" ? XK_Shift_L : NoSymbol;
+            const KeySym sym = modifier == "ctrl"    ? XK_Control_L
+                               : modifier == "alt"   ? XK_Alt_L
+                               : modifier == "shift" ? XK_Shift_L
+                                                     : NoSymbol;
             if (sym == NoSymbol) break;
             held.push_back(XKeysymToKeycode(display, sym));
             combo.remove_prefix(plus + 1);
@@ -338,7 +339,8 @@ bool has_state(Display* display, Window window, Atom state) {
     unsigned char* data = nullptr;
     bool found = false;
     if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success && data) {
+                           &format, &count, &after, &data) == Success &&
+        data) {
         const auto* atoms = reinterpret_cast<const Atom*>(data);
         for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == state;
     }
@@ -373,8 +375,8 @@ int transients(Display* display, std::string_view title) {
         if (out.size() > 1) out += ',';
         char id[32];
         std::snprintf(id, sizeof id, "0x%lx", window);
-        out += "{\"id\":\"" + std::string(id) + "\",\"title\":" + json_text(name) + ",\"modal\":" + (has_state(display, window, modal) ? "true" : "false") +
-               "}";
+        out += "{\"id\":\"" + std::string(id) + "\",\"title\":" + json_text(name) +
+               ",\"modal\":" + (has_state(display, window, modal) ? "true" : "false") + "}";
     }
     std::printf("{\"transients\":%s]}\n", out.c_str());
     return 0;
@@ -448,7 +450,8 @@ int uncover(Display* display, std::string_view title, std::optional<std::string_
     // Dragged, as a hand moves it: a step every frame or so.
     const int steps = 24;
     for (int step = 1; step <= steps; ++step) {
-        XMoveWindow(display, cover, root_x + width / 2 * step / steps + (root_x - cover_x), root_y + (root_y - cover_y));
+        XMoveWindow(display, cover, root_x + width / 2 * step / steps + (root_x - cover_x),
+                    root_y + (root_y - cover_y));
         XSync(display, False);
         usleep(16000);
     }
@@ -480,9 +483,10 @@ int uncover(Display* display, std::string_view title, std::optional<std::string_
     // would show nothing missing.
     std::size_t light = 0;
     for (std::uint32_t p : *before) light += std::max({p >> 16, (p >> 8) & 0xff, p & 0xff}) > 128;
-    std::printf("{\"covered\":%s,\"restoredAfterMs\":%.0f,\"differing\":%zu,\"of\":%zu,\"light\":%zu,"
-                "\"reads\":%d}\n",
-                was_covered ? "true" : "false", restored, differing, before->size(), light, reads);
+    std::printf(
+        "{\"covered\":%s,\"restoredAfterMs\":%.0f,\"differing\":%zu,\"of\":%zu,\"light\":%zu,"
+        "\"reads\":%d}\n",
+        was_covered ? "true" : "false", restored, differing, before->size(), light, reads);
     return 0;
 }
 
@@ -637,9 +641,10 @@ int main(int argc, char** argv) {
     else if (words.size() == 2 && words[0] == "uncover") status = uncover(display, words[1], std::nullopt);
     else if (words.size() == 3 && words[0] == "uncover") status = uncover(display, words[1], words[2]);
     else
-        std::fputs("usage: kivo_e2e_x11 sample TITLE | press-space | keys KEY... | click TITLE X Y BUTTON | digest TITLE"
-                   " | popups | transients TITLE | uncover TITLE | close TITLE | titles | wm\n",
-                   stderr);
+        std::fputs(
+            "usage: kivo_e2e_x11 sample TITLE | press-space | keys KEY... | click TITLE X Y BUTTON | digest TITLE"
+            " | popups | transients TITLE | uncover TITLE | close TITLE | titles | wm\n",
+            stderr);
     std::fflush(stdout);
     XCloseDisplay(display);
     return status;

@@ -51,8 +51,7 @@ std::expected<std::string, std::string> into_local_path(const FileAnswer& answer
         path.push_back(static_cast<char>(high * 16 + low));
         i += 2;
     }
-    if (path.find('\0') != std::string::npos)
-        return std::unexpected(fmt::format("the URL {} holds a NUL byte", shown));
+    if (path.find('\0') != std::string::npos) return std::unexpected(fmt::format("the URL {} holds a NUL byte", shown));
     return path;
 }
 

@@ -109,9 +109,9 @@ void start_file_dialog(GtkFileChooserAction action, std::vector<FileFilter> filt
 
 GtkMessageType message_type(MessageKind kind) {
     switch (kind) {
-        case MessageKind::warning: return GTK_MESSAGE_WARNING;
-        case MessageKind::error: return GTK_MESSAGE_ERROR;
-        case MessageKind::info: break;
+    case MessageKind::warning: return GTK_MESSAGE_WARNING;
+    case MessageKind::error: return GTK_MESSAGE_ERROR;
+    case MessageKind::info: break;
     }
     return GTK_MESSAGE_INFO;
 }
@@ -128,9 +128,8 @@ void start_message_dialog(const MessageRequest& request, GtkButtonsType buttons,
 }  // namespace
 
 std::optional<FileAnswer> GtkDialogService::pick_file(const std::vector<FileFilter>& filters) {
-    return call_on_main<std::optional<FileAnswer>>([filters](FileDone done) {
-        start_file_dialog(GTK_FILE_CHOOSER_ACTION_OPEN, filters, {}, std::move(done));
-    });
+    return call_on_main<std::optional<FileAnswer>>(
+        [filters](FileDone done) { start_file_dialog(GTK_FILE_CHOOSER_ACTION_OPEN, filters, {}, std::move(done)); });
 }
 
 std::optional<FileAnswer> GtkDialogService::save_file(const std::vector<FileFilter>& filters,
@@ -149,10 +148,9 @@ bool GtkDialogService::ask_yes_no(const MessageRequest& request) {
 
 void show_message_box(const MessageRequest& request, bool ok_cancel, std::function<void(bool)> done) {
     post_to_main([request, ok_cancel, done = std::move(done)] {
-        start_message_dialog(request, ok_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK,
-                             [done](gint response) {
-                                 if (done) done(response == GTK_RESPONSE_OK);
-                             });
+        start_message_dialog(request, ok_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, [done](gint response) {
+            if (done) done(response == GTK_RESPONSE_OK);
+        });
     });
 }
 

@@ -52,8 +52,8 @@ FileAnswer to_file_answer(const std::string& value) {
     bool url = colon != std::string::npos && colon > 0;
     for (std::size_t i = 0; url && i < colon; ++i) {
         const char c = value[i];
-        url = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' ||
-                                                                            c == '-' || c == '.'));
+        url = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+              (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
     }
     return {url ? FileAnswer::Kind::url : FileAnswer::Kind::path, value};
 }
@@ -101,10 +101,9 @@ ScriptedAnswer ScriptedDialogs::next(const std::string& line, bool file_dialog) 
         }
     } else {
         answer = answers_[next_++];
-        const bool fits = file_dialog ? answer.kind == ScriptedAnswer::Kind::file ||
-                                            answer.kind == ScriptedAnswer::Kind::cancel
-                                      : answer.kind == ScriptedAnswer::Kind::yes ||
-                                            answer.kind == ScriptedAnswer::Kind::no;
+        const bool fits = file_dialog
+                              ? answer.kind == ScriptedAnswer::Kind::file || answer.kind == ScriptedAnswer::Kind::cancel
+                              : answer.kind == ScriptedAnswer::Kind::yes || answer.kind == ScriptedAnswer::Kind::no;
         if (!fits) problem = fmt::format("the answer {} does not fit the dialog {}", answer_name(answer.kind), line);
     }
     auto shown = on_shown;

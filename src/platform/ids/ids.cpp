@@ -33,8 +33,7 @@ void fill(RandomSource source, std::uint8_t* out, std::size_t size) {
         const ssize_t got = source(out + filled, size - filled, 0);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(),
-                                    "the system's random source failed");
+            throw std::system_error(errno, std::generic_category(), "the system's random source failed");
         }
         if (got == 0) {
             throw std::system_error(std::make_error_code(std::errc::io_error),

@@ -215,8 +215,7 @@ bool Lexer::read_string(std::string& out) {
             text::append_utf8(out, code);
             continue;
         }
-        default:
-            return fail_here("invalid escape");
+        default: return fail_here("invalid escape");
         }
         ++pos_;
     }
@@ -564,8 +563,7 @@ std::expected<bool, std::string> bool_from_value(const nlohmann::json& value) {
     return value.get<bool>();
 }
 
-std::expected<std::uint64_t, std::string> unsigned_from_value(const nlohmann::json& value,
-                                                              std::uint64_t max,
+std::expected<std::uint64_t, std::string> unsigned_from_value(const nlohmann::json& value, std::uint64_t max,
                                                               std::string_view expectation) {
     if (value.is_number_unsigned()) {
         const auto n = value.get<std::uint64_t>();

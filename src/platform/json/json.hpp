@@ -24,8 +24,7 @@ inline constexpr std::size_t ARGUMENT_MAX_OPEN_CONTAINERS = 4096;
 // Parses one JSON text; only space, tab, line feed and carriage return may surround the value.
 // Every message ends with " at line {} column {}" (1-based; the column of the offending byte,
 // or one past the last byte when the text ends too early).
-std::expected<nlohmann::json, std::string> parse(std::string_view text,
-                                                 std::size_t max_open = MAX_OPEN_CONTAINERS);
+std::expected<nlohmann::json, std::string> parse(std::string_view text, std::size_t max_open = MAX_OPEN_CONTAINERS);
 
 // How messages name a value that was found: null, boolean `true`, integer `5`,
 // floating point `1.5`, string "abc", sequence, map.
@@ -55,8 +54,7 @@ std::expected<std::string, std::string> string_from_value(const nlohmann::json& 
 std::expected<bool, std::string> bool_from_value(const nlohmann::json& value);
 std::expected<std::uint32_t, std::string> u32_from_value(const nlohmann::json& value);
 // An integer from 0 to `max`; `expectation` names the type in messages ("u32", "usize").
-std::expected<std::uint64_t, std::string> unsigned_from_value(const nlohmann::json& value,
-                                                              std::uint64_t max,
+std::expected<std::uint64_t, std::string> unsigned_from_value(const nlohmann::json& value, std::uint64_t max,
                                                               std::string_view expectation);
 
 // The tokenizer shared by every reader of JSON text. It works on a byte view that must

@@ -104,17 +104,17 @@ std::string panic_text(std::uint64_t task, std::exception_ptr error) {
         if (c == 0xc2 && i + 1 < message.size() && (static_cast<unsigned char>(message[i + 1]) & 0xe0) == 0x80)
             control = static_cast<unsigned char>(message[++i]);
         switch (control) {
-            case '\n': quoted += "\\n"; continue;
-            case '\r': quoted += "\\r"; continue;
-            case '\t': quoted += "\\t"; continue;
-            case 0: quoted += "\\0"; continue;
-            case 0x100: break;
-            default:
-                quoted += "\\u{";
-                if (control >= 0x10) quoted += hex::DIGITS[control >> 4];
-                quoted += hex::DIGITS[control & 0xf];
-                quoted += '}';
-                continue;
+        case '\n': quoted += "\\n"; continue;
+        case '\r': quoted += "\\r"; continue;
+        case '\t': quoted += "\\t"; continue;
+        case 0: quoted += "\\0"; continue;
+        case 0x100: break;
+        default:
+            quoted += "\\u{";
+            if (control >= 0x10) quoted += hex::DIGITS[control >> 4];
+            quoted += hex::DIGITS[control & 0xf];
+            quoted += '}';
+            continue;
         }
         if (c == '"' || c == '\\') quoted += '\\';
         quoted += static_cast<char>(c);

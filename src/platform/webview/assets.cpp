@@ -25,9 +25,8 @@ std::span<const std::string_view> hashes_for_page(const AssetTable& table, std::
 std::expected<std::string, std::string> decompress(const Asset& asset) {
     std::string out(asset.size, '\0');
     std::size_t decoded = out.size();
-    auto status = BrotliDecoderDecompress(asset.brotli.size(),
-                                          reinterpret_cast<const uint8_t*>(asset.brotli.data()), &decoded,
-                                          reinterpret_cast<uint8_t*>(out.data()));
+    auto status = BrotliDecoderDecompress(asset.brotli.size(), reinterpret_cast<const uint8_t*>(asset.brotli.data()),
+                                          &decoded, reinterpret_cast<uint8_t*>(out.data()));
     if (status != BROTLI_DECODER_RESULT_SUCCESS || decoded != asset.size)
         return std::unexpected(fmt::format("Failed to decompress {}: corrupt asset", asset.path));
     return out;

@@ -40,7 +40,7 @@ private:
 std::string page_script(const AppBuilder& builder, std::string_view window_label);
 
 struct BackendOptions {
-    bool automation = false;  // WebDriver may drive the program (test build only)
+    bool automation = false;                                    // WebDriver may drive the program (test build only)
     std::function<void(std::string_view label)> on_first_load;  // a window's page finished loading
     // The window manager closes a window that asks before closing while its page reports
     // unsaved work: `decide(true)`, from any thread, closes it; `decide(false)` keeps it.

@@ -49,8 +49,8 @@ struct SecurityPolicies {
 };
 
 struct DevSettings {
-    std::string dev_url;          // e.g. "http://localhost:1420/"
-    std::string frontend_dist;    // relative to the shell's source folder
+    std::string dev_url;        // e.g. "http://localhost:1420/"
+    std::string frontend_dist;  // relative to the shell's source folder
 };
 
 struct Icon {

@@ -71,8 +71,8 @@ std::vector<Permission> make_catalogue() {
     group("core:event:", "event", {"emit", "emit_to", "listen", "unlisten"});
     group("core:window:", "window",
           {"title", "inner_size", "outer_size", "scale_factor", "is_focused", "is_visible", "is_resizable",
-           "is_maximized", "is_fullscreen", "create", "close", "set_title", "set_size", "show", "hide",
-           "set_focus", "maximize", "minimize", "set_fullscreen"});
+           "is_maximized", "is_fullscreen", "create", "close", "set_title", "set_size", "show", "hide", "set_focus",
+           "maximize", "minimize", "set_fullscreen"});
     group("core:webview:", "webview", {"get_all_webviews", "create_webview", "webview_close"});
     group("dialog:", "dialog", {"message", "open", "save"});
     group("opener:", "opener", {"open_url", "open_path", "reveal_item_in_dir"});
@@ -80,21 +80,21 @@ std::vector<Permission> make_catalogue() {
     // ask and confirm are message dialogs with other buttons: they allow the same command.
     c.push_back(allow("dialog:allow-ask", {"dialog|message"}));
     c.push_back(allow("dialog:allow-confirm", {"dialog|message"}));
-    c.push_back(Permission{.id = "opener:allow-default-urls",
-                           .url_scope = {"mailto:*", "tel:*", "http://*", "https://*"}});
+    c.push_back(
+        Permission{.id = "opener:allow-default-urls", .url_scope = {"mailto:*", "tel:*", "http://*", "https://*"}});
 
-    c.push_back(set("core:app:default", {"core:app:allow-name", "core:app:allow-version",
-                                         "core:app:allow-identifier", "core:app:allow-shell-version"}));
+    c.push_back(set("core:app:default", {"core:app:allow-name", "core:app:allow-version", "core:app:allow-identifier",
+                                         "core:app:allow-shell-version"}));
     c.push_back(set("core:event:default", {"core:event:allow-emit", "core:event:allow-emit-to",
                                            "core:event:allow-listen", "core:event:allow-unlisten"}));
-    c.push_back(set("core:window:default",
-                    {"core:window:allow-title", "core:window:allow-inner-size", "core:window:allow-outer-size",
-                     "core:window:allow-scale-factor", "core:window:allow-is-focused",
-                     "core:window:allow-is-visible", "core:window:allow-is-resizable",
-                     "core:window:allow-is-maximized", "core:window:allow-is-fullscreen"}));
+    c.push_back(
+        set("core:window:default",
+            {"core:window:allow-title", "core:window:allow-inner-size", "core:window:allow-outer-size",
+             "core:window:allow-scale-factor", "core:window:allow-is-focused", "core:window:allow-is-visible",
+             "core:window:allow-is-resizable", "core:window:allow-is-maximized", "core:window:allow-is-fullscreen"}));
     c.push_back(set("core:webview:default", {"core:webview:allow-get-all-webviews"}));
-    c.push_back(set("core:default",
-                    {"core:app:default", "core:event:default", "core:window:default", "core:webview:default"}));
+    c.push_back(
+        set("core:default", {"core:app:default", "core:event:default", "core:window:default", "core:webview:default"}));
     c.push_back(set("dialog:default", {"dialog:allow-message", "dialog:allow-save", "dialog:allow-open"}));
     c.push_back(set("opener:default",
                     {"opener:allow-open-url", "opener:allow-reveal-item-in-dir", "opener:allow-default-urls"}));

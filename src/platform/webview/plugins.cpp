@@ -69,7 +69,8 @@ Plugin opener_plugin() {
         if (command == "open_url") {
             auto url = string_arg(args, "url", call.name);
             if (!url) return call.responder.reject(url.error()), true;
-            if (!call.app || !url_allowed(call.app->config().grants, *url)) return call.responder.reject(fmt::format("Not allowed to open url {}", *url)), true;
+            if (!call.app || !url_allowed(call.app->config().grants, *url))
+                return call.responder.reject(fmt::format("Not allowed to open url {}", *url)), true;
             auto opened = opener::open_url(*url);
             opened ? call.responder.resolve("null") : call.responder.reject(opened.error());
             return true;
@@ -89,8 +90,7 @@ Plugin opener_plugin() {
 Plugin dialog_plugin(ShowMessageBox show_message, dialogs::DialogService& files) {
     Plugin plugin{.name = "dialog", .page_script = std::string(dialog_script)};
     dialogs::DialogService* service = &files;
-    plugin.handle = [show_message, service](std::string_view command, const nlohmann::json& args,
-                                            CommandCall& call) {
+    plugin.handle = [show_message, service](std::string_view command, const nlohmann::json& args, CommandCall& call) {
         if (command == "message") {
             auto message = string_arg(args, "message", call.name);
             if (!message) return call.responder.reject(message.error()), true;

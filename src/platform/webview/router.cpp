@@ -150,10 +150,8 @@ bool Router::run_core(std::string_view group, std::string_view command, const nl
             if (!event) return fail(event.error()), true;
             auto handler = count_arg(args, "handler", call.name);
             if (!handler) return fail(handler.error()), true;
-            if (command == "listen")
-                bus_->listen(call.window_label, *event, *handler);
-            else
-                bus_->unlisten(call.window_label, *handler);
+            if (command == "listen") bus_->listen(call.window_label, *event, *handler);
+            else bus_->unlisten(call.window_label, *handler);
             respond.resolve(command == "listen" ? std::to_string(*handler) : "null");
             return true;
         }
@@ -169,10 +167,8 @@ bool Router::run_core(std::string_view group, std::string_view command, const nl
             const auto payload = args.find("payload");
             const std::string payload_json = payload == args.end() ? "null" : json::to_compact(*payload);
             if (!call.app) return fail("the application is not running"), true;
-            if (command == "emit")
-                call.app->emit(*event, payload_json);
-            else
-                call.app->emit_to(target, *event, payload_json);
+            if (command == "emit") call.app->emit(*event, payload_json);
+            else call.app->emit_to(target, *event, payload_json);
             respond.resolve("null");
             return true;
         }

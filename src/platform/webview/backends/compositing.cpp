@@ -25,8 +25,7 @@ bool has_extension(const char* list, std::string_view name) {
 // Mesa's own switch to its software renderer, as GL programs read it.
 bool software_asked_for() {
     const char* value = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-    return value != nullptr && *value != '\0' && std::string_view(value) != "0" &&
-           std::string_view(value) != "false";
+    return value != nullptr && *value != '\0' && std::string_view(value) != "0" && std::string_view(value) != "false";
 }
 
 // Every GL device EGL knows, looked at without opening a display: software only when there

@@ -48,9 +48,7 @@ std::string js_string_property(JSCValue* object, const char* name) {
     return out;
 }
 
-bool has_property(JSCValue* object, const char* name) {
-    return jsc_value_object_has_property(object, name);
-}
+bool has_property(JSCValue* object, const char* name) { return jsc_value_object_has_property(object, name); }
 
 // A failure goes to the page as a JSON string, which the page's side of the bridge reads
 // back: a message keeps every character, NUL included.
@@ -81,7 +79,9 @@ struct Window {
 class GtkApp final : public App {
 public:
     GtkApp(AppBuilder builder, HostConfig config, BackendOptions options)
-        : builder_(std::move(builder)), config_(std::move(config)), options_(std::move(options)),
+        : builder_(std::move(builder)),
+          config_(std::move(config)),
+          options_(std::move(options)),
           router_(builder_, config_, bus_) {}
 
     std::expected<void, std::string> start() {
@@ -108,7 +108,8 @@ public:
     const HostConfig& config() const override { return config_; }
 
     std::expected<void, std::string> create_window(const WindowSpec& settings) override {
-        if (find(settings.label)) return std::unexpected(fmt::format("a window with the label `{}` already exists", settings.label));
+        if (find(settings.label))
+            return std::unexpected(fmt::format("a window with the label `{}` already exists", settings.label));
         make_window(settings);
         return {};
     }
@@ -301,15 +302,15 @@ private:
         };
         // A page that cannot answer in time counts as one with work to lose.
         GCancellable* cancellable = g_cancellable_new();
-        g_timeout_add_full(G_PRIORITY_DEFAULT, 3000,
-                           [](gpointer c) -> gboolean {
-                               g_cancellable_cancel(G_CANCELLABLE(c));
-                               return G_SOURCE_REMOVE;
-                           },
-                           g_object_ref(cancellable), g_object_unref);
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT, 3000,
+            [](gpointer c) -> gboolean {
+                g_cancellable_cancel(G_CANCELLABLE(c));
+                return G_SOURCE_REMOVE;
+            },
+            g_object_ref(cancellable), g_object_unref);
         webkit_web_view_evaluate_javascript(
-            w->view, "window.__KIVO__ ? window.__KIVO__._unsavedChanges() : false", -1, nullptr, nullptr,
-            cancellable,
+            w->view, "window.__KIVO__ ? window.__KIVO__._unsavedChanges() : false", -1, nullptr, nullptr, cancellable,
             [](GObject* view, GAsyncResult* result, gpointer data) {
                 std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
                 GError* error = nullptr;
@@ -384,8 +385,8 @@ private:
             content_type = "text/plain";
         }
         auto* text = new std::string(std::move(*body));
-        GInputStream* stream = g_memory_input_stream_new_from_data(
-            text->data(), static_cast<gssize>(text->size()), [](gpointer) {});
+        GInputStream* stream =
+            g_memory_input_stream_new_from_data(text->data(), static_cast<gssize>(text->size()), [](gpointer) {});
         g_object_set_data_full(G_OBJECT(stream), "kivo-body", text,
                                [](gpointer p) { delete static_cast<std::string*>(p); });
         WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(text->size()));
@@ -462,7 +463,8 @@ private:
             return TRUE;
         }
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        auto* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         std::string_view target = uri ? uri : "";
         // Web links go to the opener instead.
@@ -493,9 +495,7 @@ private:
         return webkit_context_menu_get_n_items(menu) == 0;
     }
 
-    static void on_view_close(WebKitWebView*, gpointer data) {
-        gtk_widget_destroy(static_cast<Window*>(data)->window);
-    }
+    static void on_view_close(WebKitWebView*, gpointer data) { gtk_widget_destroy(static_cast<Window*>(data)->window); }
 
     static void on_destroy(GtkWidget*, gpointer data) {
         auto* w = static_cast<Window*>(data);
