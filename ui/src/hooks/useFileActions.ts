@@ -1,5 +1,11 @@
 import { useEffect } from "react";
-import { confirmDiscardChanges, importPdfShow, loadShow, saveShow, saveShowAs } from "@/lib/commands";
+import {
+  confirmDiscardChanges,
+  importPdfShow,
+  loadShow,
+  saveShow,
+  saveShowAs,
+} from "@/lib/commands";
 import { bindKeys } from "@/lib/keys";
 import { showMessageBox } from "@/platform";
 import { subscribe } from "@/platform/subscribe";
@@ -31,12 +37,28 @@ export interface FileActions {
 // failures, so its promise always resolves.
 const store = useShowStore;
 
-async function handleNew(): Promise<void> {
-  try {
-    await store.getState().newShow();
-  } catch (failure) {
-    showError(failure);
-  }
+// New and Open while they run (their question, then the file dialog and the load): an import
+// that ends meanwhile waits for them, so it never asks over them or lands under their show.
+const replacing = new Set<Promise<void>>();
+
+function replacingShow(action: () => Promise<void>): Promise<void> {
+  const running = action().finally(() => replacing.delete(running));
+  replacing.add(running);
+  return running;
+}
+
+async function replacementsDone(): Promise<void> {
+  while (replacing.size > 0) await Promise.allSettled([...replacing]);
+}
+
+function handleNew(): Promise<void> {
+  return replacingShow(async () => {
+    try {
+      await store.getState().newShow();
+    } catch (failure) {
+      showError(failure);
+    }
+  });
 }
 
 async function handleSaveAs(): Promise<void> {
@@ -60,15 +82,17 @@ async function handleSave(): Promise<void> {
   }
 }
 
-async function handleLoad(): Promise<void> {
-  try {
-    if (!(await confirmDiscardChanges(store.getState().isDirty))) return;
-    const loaded = await loadShow();
-    if (loaded === null) return;
-    store.getState().loadShowFile(loaded.showFile, loaded.path);
-  } catch (failure) {
-    showError(failure);
-  }
+function handleLoad(): Promise<void> {
+  return replacingShow(async () => {
+    try {
+      if (!(await confirmDiscardChanges(() => store.getState().isDirty))) return;
+      const loaded = await loadShow();
+      if (loaded === null) return;
+      store.getState().loadShowFile(loaded.showFile, loaded.path);
+    } catch (failure) {
+      showError(failure);
+    }
+  });
 }
 
 async function handleImportPdf(): Promise<void> {
@@ -81,11 +105,11 @@ async function handleImportPdf(): Promise<void> {
     const showFile = await importPdfShow();
     if (showFile === null) return;
     // The window stays usable while the import runs: what was edited since the question (or
-    // typed into a field still open) is asked about again, and kept on a "No".
-    const now = store.getState();
-    const typed = hasChangedFields();
-    if (now.revision !== asked || typed) {
-      if (!(await confirmDiscardChanges(now.isDirty || typed))) return;
+    // typed into a field still open) is asked about again, and kept on a "No". A New or Open
+    // started meanwhile ends first, and the show it leaves is the one asked about.
+    await replacementsDone();
+    if (store.getState().revision !== asked || hasChangedFields()) {
+      if (!(await confirmDiscardChanges(() => store.getState().isDirty || hasChangedFields()))) return;
     }
     store.getState().setAsActiveShow(showFile.show);
   } catch (failure) {

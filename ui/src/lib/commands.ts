@@ -6,14 +6,30 @@ import type { LoadedShow, Show, ShowFile } from "@/store/show";
 
 // Discard questions on screen now. A clean show is answered at once, without a question.
 let questionsOpen = 0;
+// Those waiting for the question on screen to be answered before they ask.
+let waiting: Array<() => void> = [];
 
-export async function confirmDiscardChanges(isDirty: boolean): Promise<boolean> {
-  if (!isDirty) return invoke<boolean>("confirm_discard_changes", { isDirty });
+function questionAnswered(): Promise<void> {
+  return new Promise((resolve) => waiting.push(resolve));
+}
+
+/**
+ * Asks whether the show may be discarded, one question at a time: while another is on screen this
+ * waits for its answer, and reads the dirty flag (when given as a function) only once its turn
+ * has come, since the answer before it may have replaced the show.
+ */
+export async function confirmDiscardChanges(isDirty: boolean | (() => boolean)): Promise<boolean> {
+  while (questionsOpen > 0) await questionAnswered();
+  const dirty = typeof isDirty === "function" ? isDirty() : isDirty;
+  if (!dirty) return invoke<boolean>("confirm_discard_changes", { isDirty: dirty });
   questionsOpen += 1;
   try {
-    return await invoke<boolean>("confirm_discard_changes", { isDirty });
+    return await invoke<boolean>("confirm_discard_changes", { isDirty: dirty });
   } finally {
     questionsOpen -= 1;
+    const woken = waiting;
+    waiting = [];
+    for (const wake of woken) wake();
   }
 }
 

@@ -149,6 +149,51 @@ describe("edits made while an import runs", () => {
   });
 });
 
+describe("an import that ends while Open runs", () => {
+  it.each([
+    { answer: false, opened: null, asked: [{ isDirty: false }, { isDirty: true }, { isDirty: true }], title: "Hamlet" },
+    { answer: true, opened: "Macbeth", asked: [{ isDirty: false }, { isDirty: true }, { isDirty: false }], title: "Hamlet" },
+    { answer: true, opened: null, asked: [{ isDirty: false }, { isDirty: true }, { isDirty: true }], title: "Hamlet" },
+  ])(
+    "waits for Open to end (answer $answer, file $opened) and asks one question at a time",
+    async ({ answer, opened, asked, title }) => {
+      const { user } = renderEditor(edited());
+      const file = deferred<ShowFile | null>();
+      fakeShell.answer("import_pdf_show", () => file.promise);
+      await user.click(sidebar().getByRole("button", { name: "Import PDF" }));
+      act(() => store().renameShow("Draft 2"));
+
+      const openQuestion = deferred<boolean>();
+      fakeShell.answer("confirm_discard_changes", () => openQuestion.promise);
+      const chosen = deferred<unknown>();
+      fakeShell.answer("load_show", () => chosen.promise);
+      let opening!: Promise<void>;
+      act(() => {
+        opening = fileActions.handleLoad();
+      });
+      await act(async () => file.resolve(envelope(hamlet)));
+      await settle();
+      // Open's question is up: the import neither asks over it nor replaces the show.
+      expect(fakeShell.callsOf("confirm_discard_changes")).toHaveLength(2);
+      expect(store().show.title).toBe("Draft 2");
+
+      fakeShell.answer("confirm_discard_changes", () => true);
+      await act(async () => openQuestion.resolve(answer));
+      await settle();
+      // Nor while Open's file dialog is up.
+      if (answer) expect(fakeShell.callsOf("confirm_discard_changes")).toHaveLength(2);
+      await act(async () => {
+        chosen.resolve(opened ? { path: "/shows/macbeth.kivo", showFile: envelope({ ...hamlet, title: opened }) } : null);
+        await opening;
+      });
+      await settle();
+      expect(fakeShell.callsOf("confirm_discard_changes")).toEqual(asked);
+      expect(store().show.title).toBe(title);
+      expect(store().isDirty).toBe(false);
+    },
+  );
+});
+
 describe("closing the window with a field open", () => {
   it("text typed but not committed is committed and counts as unsaved", async () => {
     const { user } = renderEditor(edited());

@@ -77,8 +77,7 @@ export const createShowSlice: SliceCreator<ShowSlice> = (set, get) => {
     setInitialized: () => set({ initialized: true }),
 
     newShow: async () => {
-      const { isDirty } = get();
-      if (await confirmDiscardChanges(isDirty)) replace(newShowTemplate(), null);
+      if (await confirmDiscardChanges(() => get().isDirty)) replace(newShowTemplate(), null);
     },
 
     renameShow: (title) => edit((show) => ({ ...show, title })),
