@@ -22,10 +22,13 @@ bool has_extension(const char* list, std::string_view name) {
     return false;
 }
 
-// Mesa's own switch to its software renderer, as GL programs read it.
+// Mesa's own switch to its software renderer, read as Mesa reads it: only 1, true, y and yes
+// switch it on.
 bool software_asked_for() {
     const char* value = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-    return value != nullptr && *value != '\0' && std::string_view(value) != "0" && std::string_view(value) != "false";
+    if (value == nullptr) return false;
+    const std::string_view v(value);
+    return v == "1" || v == "true" || v == "y" || v == "yes";
 }
 
 // Every GL device EGL knows, looked at without opening a display: software only when there
