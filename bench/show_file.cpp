@@ -194,12 +194,7 @@ int main(int argc, char** argv) {
             cues, mb, runs, load_before, load_average(), static_cast<double>(flushes_skipped) / runs);
         fmt::print("  {:<30} {:>10} {:>9} {:>8} {:>10} {:>8}\n", "", "wall ms", "MB/s", "×parse", "CPU ms", "×parse");
         auto row = [&](const Step& step, bool is_reference) {
-            std::vector<double> wall, cpu;
-            for (const auto& r : step.runs) {
-                wall.push_back(r.wall);
-                cpu.push_back(r.cpu);
-            }
-            const double w = median(wall), c = median(cpu);
+            const auto [w, c] = median_of(step.runs);
             fmt::print("  {:<30} {:>10.3f} {:>9.1f} {:>8} {:>10.3f} {:>8}\n", step.name, w * 1e3, mb / w,
                        is_reference ? "1" : fmt::format("{:.2f}", median(step.wall_ratio)), c * 1e3,
                        is_reference ? "1" : fmt::format("{:.2f}", median(step.cpu_ratio)));

@@ -157,12 +157,7 @@ int main(int argc, char** argv) {
                load_average());
     fmt::print("  {:<44} {:>9} {:>9} {:>8} {:>9} {:>8}\n", "", "wall ms", "MB/s", "×plain", "CPU ms", "×plain");
     for (const auto& step : steps) {
-        std::vector<double> wall, cpu;
-        for (const auto& r : step.runs) {
-            wall.push_back(r.wall);
-            cpu.push_back(r.cpu);
-        }
-        const double w = median(wall), c = median(cpu);
+        const auto [w, c] = median_of(step.runs);
         fmt::print("  {:<44} {:>9.1f} {:>9.1f} {:>8.2f} {:>9.1f} {:>8.2f}\n", step.name, w * 1e3, mb / w,
                    median(step.wall_ratio), c * 1e3, median(step.cpu_ratio));
     }

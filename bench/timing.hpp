@@ -40,6 +40,16 @@ inline double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The median wall-clock and CPU times of a step's runs, each taken on its own.
+inline Took median_of(const std::vector<Took>& runs) {
+    std::vector<double> wall, cpu;
+    for (const auto& r : runs) {
+        wall.push_back(r.wall);
+        cpu.push_back(r.cpu);
+    }
+    return {median(std::move(wall)), median(std::move(cpu))};
+}
+
 // The three load averages as "1.00 2.00 3.00", or "?" where the system gives none.
 inline std::string load_average() {
     double load[3] = {};

@@ -115,12 +115,6 @@ bool all_digits(std::string_view s) {
     return !s.empty() && s.size() <= 4 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
-
 // The height of the body text: the median height of the words of the document.
 double body_height(const std::vector<PageLayout>& pages) {
     std::vector<double> heights;

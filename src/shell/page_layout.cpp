@@ -435,12 +435,6 @@ std::vector<Row> rows_of(const PageLayout& page) {
     return rows;
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
 struct Drops {
     explicit Drops(const std::vector<PageLayout>& pages) {
         marks.reserve(pages.size());
@@ -988,6 +982,12 @@ void mend_broken_words(std::vector<std::vector<OutLine>>& pages, const std::vect
 }
 
 }  // namespace
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
 
 std::string page_plain_text(const PageLayout& page) {
     std::string out;

@@ -49,6 +49,9 @@ struct PageLayout {
     bool right_to_left = false;
 };
 
+// The middle one of some measurements (the upper middle of an even count), 0 when there are none.
+double median(std::vector<double> values);
+
 // The text of a line of words in reading order: right-to-left runs (Hebrew, Arabic) set on
 // the page from left to right come back in the order they are read, in a line that runs
 // from right to left or from left to right as its page does.
